@@ -1,0 +1,5 @@
+#include "flow/main_sequence.h"
+
+int RunProgram() {
+  return 0;
+}

@@ -1,0 +1,44 @@
+#include "errors/error_stop.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+RunStop CatchStop(int number) {
+  try {
+    RaiseError(number);
+  } catch (const RunStop& stop) {
+    return stop;
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST(ErrorStop, RaiseErrorCarriesNumberAndCallSite) {
+  RunStop a = CatchStop(53);
+  RunStop b = CatchStop(53);
+  EXPECT_EQ(a.stopCode, 53);
+  EXPECT_EQ(a.address, b.address);  // one call site, one address
+  RunStop other;
+  try {
+    RaiseError(53);
+  } catch (const RunStop& stop) {
+    other = stop;
+  }
+  EXPECT_NE(other.address, a.address);
+}
+
+TEST(ErrorStop, NumbersOutsideTheRangeReadAs255) {
+  EXPECT_EQ(CatchStop(0).stopCode, 255);
+  EXPECT_EQ(CatchStop(300).stopCode, 255);
+}
+
+TEST(ErrorStop, AddressForm) {
+  EXPECT_EQ(FormatAddress(0x1A2BC3D4), "1A2B:C3D4");
+  EXPECT_EQ(FormatAddress(0x0000000F), "0000:000F");
+  EXPECT_TRUE(
+      std::regex_match(FormatAddress(CatchStop(7).address), std::regex("[0-9A-F]{4}:[0-9A-F]{4}")));
+}
