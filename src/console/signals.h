@@ -1,0 +1,20 @@
+// The signals a run reacts to. Handlers only note what arrived (and wake a waiting key read
+// through a pipe), except for a crash, where the terminal is put back with async-signal-safe
+// calls before the signal takes its course.
+#pragma once
+
+// Installs the handlers. `crashRestore` is written to `ttyFd` and `savedModes` (a termios) put
+// back on a crash; ttyFd may be -1.
+void InstallSignalHandlers(int ttyFd, const void* savedModes);
+
+// Updates the bytes a crash writes to the terminal (at most 63 bytes).
+void SetCrashRestoreText(const char* text);
+
+// The read end of the pipe that a signal writes a byte into, for poll; drained by TakeSignal.
+int SignalWakeFd();
+
+// The stop signal (SIGTERM, SIGHUP, SIGINT) that has arrived, or 0.
+int PendingStopSignal();
+
+// True once after the terminal has changed its size.
+bool TakeResize();

@@ -1,0 +1,215 @@
+#include "console/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <tickit.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/code_page_437.h"
+#include "console/signals.h"
+#include "console/terminal_state.h"
+#include "errors/error_stop.h"
+
+namespace {
+
+TextScreen gScreen;
+Keyboard gKeyboard;
+
+bool SameTerminal(int fd, const struct stat& tty) {
+  struct stat other;
+  return isatty(fd) && fstat(fd, &other) == 0 && other.st_rdev == tty.st_rdev;
+}
+
+int OnTerminalKey(TickitTerm*, TickitEventFlags, void* info, void*) {
+  auto* event = static_cast<TickitKeyEventInfo*>(info);
+  if (auto key = TranslateTerminalKey(event->type == TICKIT_KEYEV_TEXT, event->str)) {
+    gKeyboard.queue.push_back(*key);
+  }
+  return 1;
+}
+
+void TakeRawKeyboard(Console& console) {
+  struct termios raw = console.savedModes;
+  // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q are keys here, not signals or flow control.
+  raw.c_lflag &= ~(ISIG | ICANON | ECHO | IEXTEN);
+  raw.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(console.ttyFd, TCSAFLUSH, &raw);
+}
+
+std::string CrashRestoreText(const Console& console) {
+  std::string text = "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>";
+  if (console.shapeChanged) text += "\x1b[0 q";
+  return text;
+}
+
+void OpenTerminal(Console& console) {
+  const char* term = std::getenv("TERM");
+  // The terminal library's own xterm driver speaks what every terminal in use understands,
+  // the bright colours (SGR 90 to 97) included, whatever terminfo claims.
+  std::string termType = term != nullptr && std::strncmp(term, "xterm", 5) == 0 ? term : "xterm";
+  struct TickitTermBuilder builder;
+  std::memset(&builder, 0, sizeof builder);
+  builder.termtype = termType.c_str();
+  builder.open = TickitTermBuilder::TICKIT_OPEN_FDS;
+  builder.input_fd = console.ttyFd;
+  builder.output_fd = console.ttyFd;
+  builder.output_buffersize = 16384;
+  console.term = tickit_term_build(&builder);
+  if (console.term == nullptr) return;
+  tickit_term_set_utf8(console.term, console.utf8);
+  tickit_term_setctl_int(console.term, TICKIT_TERMCTL_ALTSCREEN, 0);
+  tickit_term_setctl_int(console.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
+  tickit_term_setctl_int(console.term, TICKIT_TERMCTL_CURSORVIS, 0);
+  tickit_term_bind_event(console.term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey,
+                         nullptr);
+  TakeRawKeyboard(console);
+  tickit_term_refresh_size(console.term);
+  tickit_term_get_size(console.term, &console.lines, &console.columns);
+  // Whatever the terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
+  TickitPen* plain = tickit_pen_new();
+  tickit_term_setpen(console.term, plain);
+  tickit_pen_unref(plain);
+  tickit_term_clear(console.term);
+  tickit_term_flush(console.term);
+}
+
+}  // namespace
+
+TextScreen& RunScreen() {
+  return gScreen;
+}
+Keyboard& RunKeyboard() {
+  return gKeyboard;
+}
+bool InputIsConsole() {
+  return TheConsole().inputIsConsole;
+}
+bool OutputIsConsole() {
+  return TheConsole().outputIsConsole;
+}
+
+void StartConsole() {
+  Console& console = TheConsole();
+  std::setlocale(LC_CTYPE, "");
+  console.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  console.ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  struct stat tty;
+  if (console.ttyFd >= 0 && fstat(console.ttyFd, &tty) == 0) {
+    console.inputIsConsole = SameTerminal(STDIN_FILENO, tty);
+    console.outputIsConsole = SameTerminal(STDOUT_FILENO, tty);
+    console.modesSaved = tcgetattr(console.ttyFd, &console.savedModes) == 0;
+  } else if (console.ttyFd >= 0) {
+    close(console.ttyFd);
+    console.ttyFd = -1;
+  }
+  InstallSignalHandlers(console.ttyFd, console.modesSaved ? &console.savedModes : nullptr);
+  if (console.ttyFd >= 0 && console.modesSaved) OpenTerminal(console);
+  SetCrashRestoreText(CrashRestoreText(console).c_str());
+  gScreen.outputRedirected = !console.outputIsConsole;
+  gKeyboard.source =
+      console.inputIsConsole && console.term != nullptr ? KeySource::Terminal : KeySource::Input;
+}
+
+namespace {
+
+// Waits until `fd`, or a signal, has something, or `timeoutMs` passes (-1: no limit). Returns
+// the events of `fd`; ends the run when a stop signal has arrived.
+short WaitReadable(int fd, int timeoutMs) {
+  struct pollfd fds[2] = {{fd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+  int count = fds[1].fd >= 0 ? 2 : 1;
+  int ready = poll(fds, count, timeoutMs);
+  if (int signal = PendingStopSignal()) SignalStop(signal);
+  return ready > 0 ? fds[0].revents : 0;
+}
+
+void PollInputBytes(Keyboard& keyboard, bool wait) {
+  while (!keyboard.inputEnded) {
+    if (!WaitReadable(STDIN_FILENO, wait ? -1 : 0)) {
+      if (!wait) return;
+      continue;
+    }
+    unsigned char bytes[512];
+    ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) {
+      keyboard.inputEnded = true;
+      return;
+    }
+    for (ssize_t i = 0; i < count; ++i) keyboard.queue.push_back(Key{KeyName::Char, bytes[i]});
+    return;
+  }
+}
+
+void PollTerminal(Keyboard& keyboard, bool wait) {
+  Console& console = TheConsole();
+  do {
+    // A lone Escape is told from the start of a key sequence by a short timeout.
+    int timeout = tickit_term_input_check_timeout_msec(console.term);
+    if (!wait && timeout < 0) timeout = 0;
+    short events = WaitReadable(console.ttyFd, timeout);
+    if (events & POLLIN) {
+      tickit_term_input_readable(console.term);
+    } else if (events & (POLLHUP | POLLERR)) {
+      SignalStop(SIGHUP);  // the terminal has gone away
+    } else {
+      tickit_term_input_check_timeout_msec(console.term);
+    }
+    if (TakeResize()) {
+      RunScreen().repaintAll = true;
+      PresentScreen();
+    }
+  } while (wait && keyboard.queue.empty());
+}
+
+}  // namespace
+
+void PollKeys(Keyboard& keyboard, bool wait) {
+  if (wait) PresentScreen();
+  switch (keyboard.source) {
+    case KeySource::None:
+      return;
+    case KeySource::Input:
+      PollInputBytes(keyboard, wait);
+      return;
+    case KeySource::Terminal:
+      PollTerminal(keyboard, wait);
+      return;
+  }
+}
+
+void EndConsole() {
+  Console& console = TheConsole();
+  if (console.ended) return;
+  TextScreen& screen = RunScreen();
+  screen.cursorShown = false;
+  DrawModel();
+  console.ended = true;
+  if (console.term == nullptr) return;
+  tickit_term_goto(console.term, std::max(std::min(screen.row, console.lines), 1) - 1,
+                   std::min(screen.column, kScreenColumns) - 1);
+  TickitPen* plain = tickit_pen_new();
+  tickit_term_setpen(console.term, plain);
+  tickit_pen_unref(plain);
+  tickit_term_setctl_int(console.term, TICKIT_TERMCTL_CURSORVIS, 1);
+  tickit_term_teardown(console.term);
+  tickit_term_flush(console.term);
+  if (console.shapeChanged) {
+    [[maybe_unused]] ssize_t written = write(console.ttyFd, "\x1b[0 q", 5);
+  }
+  tcsetattr(console.ttyFd, TCSADRAIN, &console.savedModes);
+  tickit_term_unref(console.term);
+  console.term = nullptr;
+}

@@ -1,0 +1,187 @@
+// Drawing the model on the terminal: scrolls as scrolls, then only the cells that changed, in one
+// batch that is flushed before every wait for a key.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "console/code_page_437.h"
+#include "console/signals.h"
+#include "console/terminal.h"
+#include "console/terminal_state.h"
+#include "errors/error_stop.h"
+
+namespace {
+
+// The PC's colour numbers against the terminal's: blue and red (and cyan and brown) trade places.
+constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Unchanged cells shorter than this between two changed ones are written again rather than
+// jumped over: a cursor move costs about as much.
+constexpr int kLargestGapToRewrite = 4;
+
+bool SameCell(const ScreenCell& a, const ScreenCell& b) {
+  return a.code == b.code && a.attribute == b.attribute;
+}
+
+void WriteRedirectedOutput(TextScreen& screen) {
+  const std::string& bytes = screen.redirectedBytes;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;  // a closed pipe or a full disk: the output is lost, the run goes on
+    done += static_cast<std::size_t>(written);
+  }
+  screen.redirectedBytes.clear();
+}
+
+int VisibleRows(const Console& console) {
+  return std::min(console.lines, kScreenRows);
+}
+int VisibleColumns(const Console& console) {
+  return std::min(console.columns, kScreenColumns);
+}
+
+void ApplyScroll(Console& console, const ScrollEvent& scroll) {
+  int width = VisibleColumns(console);
+  if (scroll.bottom > VisibleRows(console) || width <= 0) {
+    console.shownValid = false;
+    return;
+  }
+  SetPen(console, scroll.attribute);
+  TickitRect band = {scroll.top - 1, 0, scroll.bottom - scroll.top + 1, width};
+  if (!tickit_term_scrollrect(console.term, band, 1, 0)) {
+    console.shownValid = false;
+    return;
+  }
+  for (int row = scroll.top; row < scroll.bottom; ++row) {
+    console.shown[row - 1] = console.shown[row];
+  }
+  // Not every terminal fills the freed row in the current background: it is drawn afresh.
+  console.staleRows[scroll.bottom - 1] = true;
+}
+
+void DrawRun(Console& console, const TextScreen& screen, int row, int first, int last) {
+  tickit_term_goto(console.term, row - 1, first - 1);
+  std::string text;
+  CellAttribute attribute = screen.cells[row - 1][first - 1].attribute;
+  for (int column = first; column <= last; ++column) {
+    const ScreenCell& cell = screen.cells[row - 1][column - 1];
+    if (cell.attribute != attribute && !text.empty()) {
+      SetPen(console, attribute);
+      tickit_term_printn(console.term, text.data(), text.size());
+      text.clear();
+    }
+    attribute = cell.attribute;
+    text += console.utf8 ? GlyphUtf8(cell.code) : GlyphAscii(cell.code);
+    console.shown[row - 1][column - 1] = cell;
+  }
+  SetPen(console, attribute);
+  tickit_term_printn(console.term, text.data(), text.size());
+}
+
+void DrawRow(Console& console, const TextScreen& screen, int row) {
+  bool all = !console.shownValid || console.staleRows[row - 1];
+  console.staleRows[row - 1] = false;
+  int width = VisibleColumns(console);
+  int column = 1;
+  while (column <= width) {
+    auto changed = [&](int c) {
+      return all || !SameCell(screen.cells[row - 1][c - 1], console.shown[row - 1][c - 1]);
+    };
+    if (!changed(column)) {
+      ++column;
+      continue;
+    }
+    int last = column;
+    for (int next = column + 1; next <= width && next - last <= kLargestGapToRewrite; ++next) {
+      if (changed(next)) last = next;
+    }
+    DrawRun(console, screen, row, column, last);
+    column = last + 1;
+  }
+}
+
+void PlaceCursor(Console& console, const TextScreen& screen) {
+  bool show = screen.cursorShown && screen.row <= console.lines;
+  if (show) {
+    int shape = screen.blockCursor ? TICKIT_CURSORSHAPE_BLOCK : TICKIT_CURSORSHAPE_UNDER;
+    if (shape != console.cursorShape) {
+      tickit_term_setctl_int(console.term, TICKIT_TERMCTL_CURSORSHAPE, shape);
+      console.cursorShape = shape;
+      if (!console.shapeChanged) {
+        console.shapeChanged = true;
+        SetCrashRestoreText("\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>\x1b[0 q");
+      }
+    }
+    tickit_term_goto(console.term, screen.row - 1, std::min(screen.column, kScreenColumns) - 1);
+  }
+  if (show != console.cursorShown) {
+    tickit_term_setctl_int(console.term, TICKIT_TERMCTL_CURSORVIS, show ? 1 : 0);
+    console.cursorShown = show;
+  }
+}
+
+void Redraw(Console& console) {
+  tickit_term_refresh_size(console.term);
+  tickit_term_get_size(console.term, &console.lines, &console.columns);
+  console.shownAttribute = -1;
+  TickitPen* plain = tickit_pen_new();
+  tickit_term_setpen(console.term, plain);
+  tickit_pen_unref(plain);
+  tickit_term_clear(console.term);
+  console.shownValid = false;
+}
+
+}  // namespace
+
+Console& TheConsole() {
+  static Console console;
+  return console;
+}
+
+void SetPen(Console& console, CellAttribute attribute) {
+  if (console.shownAttribute == attribute) return;
+  TickitPen* pen = tickit_pen_new();
+  tickit_pen_set_colour_attr(pen, TICKIT_PEN_FG, kTerminalColour[attribute & 7] + (attribute & 8));
+  tickit_pen_set_colour_attr(pen, TICKIT_PEN_BG, kTerminalColour[(attribute >> 4) & 7]);
+  tickit_pen_set_bool_attr(pen, TICKIT_PEN_BLINK, (attribute & 0x80) != 0);
+  tickit_term_setpen(console.term, pen);
+  tickit_pen_unref(pen);
+  console.shownAttribute = attribute;
+}
+
+void PresentScreen() {
+  if (int signal = PendingStopSignal()) SignalStop(signal);
+  DrawModel();
+}
+
+void DrawModel() {
+  TextScreen& screen = RunScreen();
+  if (!screen.redirectedBytes.empty()) WriteRedirectedOutput(screen);
+  Console& console = TheConsole();
+  if (console.term == nullptr || console.ended) {
+    screen.pendingScrolls.clear();
+    screen.repaintAll = false;
+    screen.pendingBells = 0;
+    return;
+  }
+  if (TakeResize()) Redraw(console);
+  if (screen.repaintAll) console.shownValid = false;
+  for (const ScrollEvent& scroll : screen.pendingScrolls) {
+    if (console.shownValid) ApplyScroll(console, scroll);
+  }
+  screen.pendingScrolls.clear();
+  screen.repaintAll = false;
+  if (console.cursorShown) {
+    tickit_term_setctl_int(console.term, TICKIT_TERMCTL_CURSORVIS, 0);
+    console.cursorShown = false;
+  }
+  for (int row = 1; row <= VisibleRows(console); ++row) DrawRow(console, screen, row);
+  console.shownValid = true;
+  for (; screen.pendingBells > 0; --screen.pendingBells) tickit_term_print(console.term, "\a");
+  PlaceCursor(console, screen);
+  tickit_term_flush(console.term);
+}

@@ -1,0 +1,38 @@
+// What the terminal layer knows of the terminal, shared by its start, input and drawing.
+#pragma once
+
+#include <termios.h>
+#include <tickit.h>
+#include <array>
+
+#include "console/text_screen.h"
+
+struct Console {
+  int ttyFd = -1;
+  TickitTerm* term = nullptr;
+  bool inputIsConsole = false;
+  bool outputIsConsole = false;
+  bool utf8 = false;
+  struct termios savedModes {};
+  bool modesSaved = false;
+  int lines = 0;
+  int columns = 0;
+  // What the terminal shows of the grid; `shownValid` false means nothing is known.
+  std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> shown{};
+  bool shownValid = false;
+  std::array<bool, kScreenRows> staleRows{};  // rows to draw whole at the next present
+  int shownAttribute = -1;                    // the pen last sent, or -1
+  bool cursorShown = false;
+  int cursorShape = 0;  // 0 the terminal's own, else the tickit shape last set
+  bool shapeChanged = false;
+  bool ended = false;
+};
+
+Console& TheConsole();
+
+// Sends the pen of `attribute` unless it is the one last sent.
+void SetPen(Console& console, CellAttribute attribute);
+
+// Sends the model's changes to the terminal (and redirected output to standard output) without
+// looking at signals; the common ending uses it directly.
+void DrawModel();

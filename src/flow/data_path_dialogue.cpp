@@ -1,0 +1,52 @@
+#include "flow/data_path_dialogue.h"
+
+#include "console/prompted_input.h"
+#include "console/terminal.h"
+#include "files/data_path_file.h"
+#include "values/strings.h"
+
+namespace {
+
+const std::string kCurrentPathLabel = "                      Current Default Path is --> ";
+const std::string kChangeQuestion = "                              Change the default path? ";
+const std::string kAnswerPrompt = "                            Press <Y> or <ENTER> for no";
+const std::string kChangeHeading = "                             Enter Complete Data Path: ";
+const std::string kExamples = "                           Examples:   a: or c:\\datfiles\\";
+const std::string kPathPrompt = "                                  Enter Path...";
+const std::string kPathForEmptyEntry = "c:\\";
+
+void EmptyLine(TextScreen& screen) {
+  WriteText(screen, "", true);
+}
+
+bool MeansYes(const std::string& answer) {
+  return StringsEqual(answer, CharFromCode(121)) || StringsEqual(answer, CharFromCode(89));
+}
+
+}  // namespace
+
+std::string RunDataPathDialogue(TextScreen& screen) {
+  std::string dataPath = LoadDataPath();
+  EmptyLine(screen);
+  WriteText(screen, kCurrentPathLabel, false);
+  WriteText(screen, dataPath, true);
+  EmptyLine(screen);
+  WriteText(screen, kChangeQuestion, true);
+  EmptyLine(screen);
+  std::string answer = PromptedInput(screen, RunKeyboard(), kAnswerPrompt, true);
+  if (!MeansYes(answer)) return dataPath;
+
+  // The file is opened for writing before anything of the change is shown, so that a file that
+  // cannot be written fails before the user types a path.
+  BeginDataPathSave();
+  EmptyLine(screen);
+  EmptyLine(screen);
+  WriteText(screen, kChangeHeading, true);
+  EmptyLine(screen);
+  WriteText(screen, kExamples, true);
+  EmptyLine(screen);
+  std::string newPath = PromptedInput(screen, RunKeyboard(), kPathPrompt, false);
+  if (StringsEqual(newPath, "")) newPath = kPathForEmptyEntry;
+  FinishDataPathSave(newPath);
+  return newPath;
+}

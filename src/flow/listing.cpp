@@ -1,0 +1,104 @@
+#include "flow/listing.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "console/keyboard.h"
+#include "files/channels.h"
+#include "files/directory_file.h"
+#include "files/listing_log.h"
+#include "files/mbf.h"
+#include "values/number_text.h"
+#include "values/strings.h"
+
+namespace {
+
+constexpr int kDirectoryChannel = 1;
+constexpr int kEntriesPerPage = 15;
+constexpr std::uint8_t kEscape = 27;
+
+const std::string kListTitle = "                   List of Computrac Data on -->";
+const std::string kFooter = "  PRESS ANY KEY TO SCROLL MORE FILES ON ESC TO QUIT";
+const std::string kClosingPrompt = "PRESS ANY KEY";
+
+struct HeaderWord {
+  int column;
+  const char* text;
+};
+
+constexpr HeaderWord kHeaderWords[] = {
+    {1, "RECORD #"}, {10, "NAME"},   {30, "FILE"},   {40, "S-DAT"},
+    {50, "E-DATE"},  {60, "FIELDS"}, {70, "TICKER"},
+};
+
+void DrawListingScreen(TextScreen& screen, const std::string& dataPath) {
+  ClearViewport(screen);
+  MoveCursor(screen, 2, 5);
+  WriteText(screen, kListTitle, false);
+  WriteText(screen, dataPath, true);
+  WriteText(screen, "", true);
+  for (const HeaderWord& word : kHeaderWords) {
+    if (word.column > 1) MoveToColumn(screen, word.column);
+    WriteText(screen, word.text, word.column == 70);
+  }
+  WriteText(screen, RepeatChar(80, "="), true);
+  // The footer's line end on row 24 scrolls rows 1 to 24 once: the footer comes to stand on row
+  // 23 and the title on row 1.
+  MoveCursor(screen, 24, 15);
+  WriteText(screen, kFooter, true);
+  MoveCursor(screen, 22, 1);
+  WriteText(screen, RepeatChar(80, "="), true);
+  SetViewport(screen, 6, 21);
+}
+
+// One entry on the cursor row. The number shown is one less than the entry's position, and the
+// field count stands from column 62, two right of its header word: both as the listing has
+// always shown them.
+void WriteEntryRow(TextScreen& screen, float entryCounter, const MasterRecord& entry) {
+  WriteNumber(screen, FormatSingle(entryCounter - 1.0f));
+  MoveToColumn(screen, 10);
+  WriteText(screen, entry.entryName, false);
+  MoveToColumn(screen, 30);
+  WriteText(screen, "F", false);
+  WriteText(screen, FileNumberText(entry.fileNumber), false);
+  WriteText(screen, ".dat", false);
+  MoveToColumn(screen, 40);
+  WriteNumber(screen, FormatSingle(MbfSingleToIeee(entry.startDate)));
+  MoveToColumn(screen, 50);
+  WriteNumber(screen, FormatSingle(MbfSingleToIeee(entry.endDate)));
+  MoveToColumn(screen, 62);
+  WriteNumber(screen, FormatInteger(entry.fieldCount));
+  MoveToColumn(screen, 70);
+  WriteText(screen, LeftPart(entry.ticker, 11), true);
+}
+
+// Shows entries until the limit is passed, a name begins with byte 0, or Escape is pressed at a
+// page wait.
+void ListEntries(TextScreen& screen, float limit) {
+  std::int16_t pageCounter = 0;
+  for (float entryCounter = 1.0f; !(entryCounter > limit); entryCounter += 1.0f) {
+    auto recordNumber = static_cast<std::int32_t>(std::nearbyint(entryCounter + 1.0f));
+    ReadRecord(kDirectoryChannel, recordNumber);
+    MasterRecord entry = RecordFields(kDirectoryChannel);
+    if (FirstCharCode(entry.entryName) == 0) return;
+    WriteEntryRow(screen, entryCounter, entry);
+    AppendLogLine(entry.entryName, entry.fileNumber);
+    if (++pageCounter == kEntriesPerPage) {
+      if (StringsEqual(ReadKey(), CharFromCode(kEscape))) return;
+      pageCounter = 0;
+      ClearViewport(screen);
+    }
+  }
+}
+
+}  // namespace
+
+void ShowListing(TextScreen& screen, const std::string& dataPath) {
+  float entryCount = OpenDirectoryFile(dataPath);
+  DrawListingScreen(screen, dataPath);
+  ListEntries(screen, entryCount);
+  CloseChannel(kDirectoryChannel);
+  MoveCursor(screen, 25, 32);
+  WriteText(screen, kClosingPrompt, false);
+  ReadKey();
+}

@@ -1,0 +1,165 @@
+// The program's start, its error stop and every way a run gives the terminal back, seen on a
+// terminal emulator.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <regex>
+
+#include "e2e/pty_harness.h"
+
+namespace {
+
+const std::string kTitle = "                        LISTING OF COMPUTRAC/METASTOCK FILES";
+const std::string kHitAnyKey = "Hit any key to return to system";
+const std::regex kReport53(
+    "File not found in module KAVORIN  at address [0-9A-F]{4}:[0-9A-F]{4} *");
+
+// Terminal palette: PC white (15) is bright white, PC red (4) is the terminal's red (1).
+constexpr int kWhite = 15;
+constexpr int kRed = 1;
+
+std::string Blank(int n) {
+  return std::string(n, ' ');
+}
+
+struct Run {
+  explicit Run(RunOptions options) : run(StartRun(options)) {}
+  ~Run() { StopRun(run); }
+  TerminalRun* run;
+  TerminalRun& operator*() { return *run; }
+  TerminalRun* operator->() { return run; }
+};
+
+void ExpectModesGivenBack(TerminalRun& run) {
+  struct termios now = CurrentModes(run);
+  EXPECT_EQ(now.c_lflag, run.modesBefore.c_lflag);
+  EXPECT_EQ(now.c_iflag, run.modesBefore.c_iflag);
+  EXPECT_EQ(now.c_oflag, run.modesBefore.c_oflag);
+  EXPECT_TRUE(run.cursorVisible);
+  EXPECT_FALSE(run.altScreen);
+}
+
+RunOptions InEmptyDirectory() {
+  RunOptions options;
+  options.directory = MakeTempDirectory();
+  return options;
+}
+
+}  // namespace
+
+TEST(Foundation, MissingDataPathFileStopsWithReportAndKeyWait) {
+  Run run(InEmptyDirectory());
+  ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey)) << RowText(*run, 9);
+  std::vector<std::string> rows = ScreenRows(*run);
+  for (int row : {1, 2, 3, 4, 5, 7, 8, 10}) EXPECT_EQ(rows[row - 1], Blank(80)) << row;
+  EXPECT_EQ(rows[5], kTitle + Blank(20));
+  EXPECT_TRUE(std::regex_match(rows[8], kReport53)) << rows[8];
+  for (int row : {1, 6, 9, 25}) {
+    for (int column : {1, 30, 80}) {
+      ScreenCellView cell = CellAt(*run, row, column);
+      EXPECT_EQ(cell.foreground, kWhite) << row << "," << column;
+      EXPECT_EQ(cell.background, kRed) << row << "," << column;
+    }
+  }
+  EXPECT_FALSE(run->cursorVisible);
+  // The terminal's answers to the program's start-up questions never end the key wait.
+  Pump(*run, 300);
+  ASSERT_FALSE(run->exited);
+  SendKeys(*run, "x");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 53);
+  int row = 0, column = 0;
+  CursorAt(*run, row, column);
+  EXPECT_EQ(row, 12);
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(RowText(*run, 6), kTitle + Blank(20));  // the screen stays
+  ExpectModesGivenBack(*run);
+}
+
+TEST(Foundation, ControlKeysArriveAsKeys) {
+  // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q end the key wait like any key: no signal, no
+  // flow control.
+  for (const char* key : {"\x03", "\x1a", "\x1c", "\x13", "\x11"}) {
+    Run run(InEmptyDirectory());
+    ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
+    SendKeys(*run, key);
+    ASSERT_TRUE(WaitForExit(*run)) << static_cast<int>(key[0]);
+    EXPECT_EQ(run->status, 53) << static_cast<int>(key[0]);
+    ExpectModesGivenBack(*run);
+  }
+}
+
+TEST(Foundation, StopSignalsEndThroughTheCommonEnding) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    Run run(InEmptyDirectory());
+    ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
+    kill(run->pid, signal);
+    ASSERT_TRUE(WaitForExit(*run)) << signal;
+    EXPECT_EQ(run->status, 128 + signal);
+    ExpectModesGivenBack(*run);
+  }
+}
+
+TEST(Foundation, CrashSignalGivesTheTerminalBack) {
+  for (int signal : {SIGSEGV, SIGABRT}) {
+    Run run(InEmptyDirectory());
+    ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
+    kill(run->pid, signal);
+    ASSERT_TRUE(WaitForExit(*run));
+    EXPECT_EQ(run->status, 128 + signal);  // killed by the signal itself
+    ExpectModesGivenBack(*run);
+  }
+}
+
+TEST(Foundation, RedirectedInputSkipsTheKeyWait) {
+  RunOptions options = InEmptyDirectory();
+  options.stdinFile = "/dev/null";
+  Run run(options);
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 53);
+  EXPECT_TRUE(std::regex_match(RowText(*run, 9), kReport53)) << RowText(*run, 9);
+  EXPECT_EQ(RowText(*run, 11), Blank(80));
+  ExpectModesGivenBack(*run);
+}
+
+TEST(Foundation, RedirectedOutputHoldsTheReportAndNoEscape) {
+  RunOptions options = InEmptyDirectory();
+  options.stdoutFile = options.directory + "/out.txt";
+  Run run(options);
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 53);
+  std::string bytes = ReadFile(options.stdoutFile);
+  EXPECT_TRUE(std::regex_match(
+      bytes,
+      std::regex("\r\n {24}LISTING OF COMPUTRAC/METASTOCK FILES\r\n\r\n\r\nFile not found in "
+                 "module KAVORIN  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      << bytes;
+  EXPECT_EQ(bytes.find('\x1b'), std::string::npos);
+}
+
+TEST(Foundation, LargerTerminalShowsTheScreenTopLeft) {
+  RunOptions options = InEmptyDirectory();
+  options.rows = 30;
+  options.columns = 100;
+  Run run(options);
+  ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
+  EXPECT_EQ(RowText(*run, 6), kTitle + Blank(40));
+  EXPECT_EQ(CellAt(*run, 6, 80).background, kRed);
+  EXPECT_EQ(CellAt(*run, 6, 81).background, -1);
+  EXPECT_EQ(CellAt(*run, 26, 1).background, -1);
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 53);
+}
+
+TEST(Foundation, SmallerTerminalShowsWhatFits) {
+  RunOptions options = InEmptyDirectory();
+  options.rows = 10;
+  options.columns = 40;
+  Run run(options);
+  ASSERT_TRUE(WaitForText(*run, 6, 1, "                        LISTING "));
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 53);
+  ExpectModesGivenBack(*run);
+}

@@ -1,0 +1,223 @@
+#include "e2e/pty_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+void OnTerminalAnswer(const char* bytes, size_t length, void* user) {
+  // The emulator answers the program's queries as a real terminal would.
+  auto* run = static_cast<TerminalRun*>(user);
+  [[maybe_unused]] ssize_t written = write(run->master, bytes, length);
+}
+
+int OnMoveRect(VTermRect, VTermRect, void* user) {
+  static_cast<TerminalRun*>(user)->scrolls++;
+  return 0;  // let the screen repaint the moved cells itself
+}
+
+int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
+  auto* run = static_cast<TerminalRun*>(user);
+  if (prop == VTERM_PROP_CURSORVISIBLE) run->cursorVisible = value->boolean;
+  if (prop == VTERM_PROP_CURSORSHAPE) run->cursorShape = value->number;
+  if (prop == VTERM_PROP_ALTSCREEN) run->altScreen = value->boolean;
+  return 1;
+}
+
+VTermScreenCallbacks gCallbacks = {};
+
+long long NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void ReapIfDone(TerminalRun& run, int options) {
+  if (run.exited) return;
+  int status = 0;
+  if (waitpid(run.pid, &status, options) == run.pid) {
+    run.exited = true;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+}
+
+int PaletteIndex(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return -1;
+  }
+  return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -2;
+}
+
+}  // namespace
+
+TerminalRun* StartRun(const RunOptions& options) {
+  auto* run = new TerminalRun;
+  struct winsize size = {static_cast<unsigned short>(options.rows),
+                         static_cast<unsigned short>(options.columns), 0, 0};
+  pid_t pid = forkpty(&run->master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (chdir(options.directory.c_str()) != 0) _exit(120);
+    if (!options.stdinFile.empty()) {
+      int fd = open(options.stdinFile.c_str(), O_RDONLY);
+      if (fd < 0 || dup2(fd, 0) < 0) _exit(121);
+    }
+    if (!options.stdoutFile.empty()) {
+      int fd = open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, 1) < 0) _exit(122);
+    }
+    setenv("TERM", options.term.c_str(), 1);
+    setenv("LC_ALL", options.locale.c_str(), 1);
+    execl(KAVORIN_BINARY, "kavorin", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  run->pid = pid;
+  tcgetattr(run->master, &run->modesBefore);
+  run->vterm = vterm_new(options.rows, options.columns);
+  vterm_set_utf8(run->vterm, 1);
+  vterm_output_set_callback(run->vterm, OnTerminalAnswer, run);
+  run->screen = vterm_obtain_screen(run->vterm);
+  gCallbacks.moverect = OnMoveRect;
+  gCallbacks.settermprop = OnTermProp;
+  vterm_screen_set_callbacks(run->screen, &gCallbacks, run);
+  vterm_screen_reset(run->screen, 1);
+  return run;
+}
+
+void StopRun(TerminalRun* run) {
+  if (!run->exited) {
+    kill(run->pid, SIGKILL);
+    ReapIfDone(*run, 0);
+  }
+  close(run->master);
+  vterm_free(run->vterm);
+  delete run;
+}
+
+void Pump(TerminalRun& run, int ms) {
+  long long end = NowMs() + ms;
+  for (;;) {
+    struct pollfd fd = {run.master, POLLIN, 0};
+    int left = static_cast<int>(std::max(0LL, end - NowMs()));
+    if (poll(&fd, 1, left) <= 0) break;
+    char bytes[4096];
+    ssize_t count = read(run.master, bytes, sizeof bytes);
+    if (count <= 0) break;  // the program has closed its side
+    run.output.append(bytes, static_cast<size_t>(count));
+    vterm_input_write(run.vterm, bytes, static_cast<size_t>(count));
+    if (NowMs() >= end) break;
+  }
+  ReapIfDone(run, WNOHANG);
+}
+
+void SendKeys(TerminalRun& run, const std::string& bytes) {
+  [[maybe_unused]] ssize_t written = write(run.master, bytes.data(), bytes.size());
+}
+
+bool WaitForText(TerminalRun& run, int row, int column, const std::string& text, int ms) {
+  long long end = NowMs() + ms;
+  for (;;) {
+    std::string line = RowText(run, row);
+    // Cells are single-width here, so the column is the index among UTF-8 characters.
+    std::size_t at = 0;
+    for (int c = 1; c < column && at < line.size(); ++c) {
+      do ++at;
+      while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80);
+    }
+    if (line.compare(at, text.size(), text) == 0) return true;
+    if (NowMs() >= end) return false;
+    Pump(run, 20);
+  }
+}
+
+bool WaitForExit(TerminalRun& run, int ms) {
+  long long end = NowMs() + ms;
+  while (!run.exited && NowMs() < end) Pump(run, 20);
+  Pump(run, 20);
+  return run.exited;
+}
+
+ScreenCellView CellAt(TerminalRun& run, int row, int column) {
+  VTermScreenCell cell;
+  VTermPos pos = {row - 1, column - 1};
+  vterm_screen_get_cell(run.screen, pos, &cell);
+  ScreenCellView view;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+    char utf8[8];
+    uint32_t c = cell.chars[i];
+    int n = 0;
+    if (c < 0x80) {
+      utf8[n++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8[n++] = static_cast<char>(0xC0 | (c >> 6));
+      utf8[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8[n++] = static_cast<char>(0xE0 | (c >> 12));
+      utf8[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    view.text.append(utf8, n);
+  }
+  if (view.text.empty()) view.text = " ";
+  view.foreground = PaletteIndex(cell.fg, true);
+  view.background = PaletteIndex(cell.bg, false);
+  view.blink = cell.attrs.blink;
+  return view;
+}
+
+std::string RowText(TerminalRun& run, int row) {
+  int rows = 0, columns = 0;
+  vterm_get_size(run.vterm, &rows, &columns);
+  std::string text;
+  for (int column = 1; column <= columns; ++column) text += CellAt(run, row, column).text;
+  return text;
+}
+
+std::vector<std::string> ScreenRows(TerminalRun& run) {
+  int rows = 0, columns = 0;
+  vterm_get_size(run.vterm, &rows, &columns);
+  std::vector<std::string> all;
+  for (int row = 1; row <= rows; ++row) all.push_back(RowText(run, row));
+  return all;
+}
+
+void CursorAt(TerminalRun& run, int& row, int& column) {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(run.vterm), &pos);
+  row = pos.row + 1;
+  column = pos.col + 1;
+}
+
+struct termios CurrentModes(TerminalRun& run) {
+  struct termios modes;
+  tcgetattr(run.master, &modes);
+  return modes;
+}
+
+std::string MakeTempDirectory() {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base ? base : "/tmp") + "/kavorin-e2e-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  return mkdtemp(buffer.data());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}

@@ -1,0 +1,68 @@
+// Runs the real program in a pseudo-terminal and reads its screen back through a terminal
+// emulator, cell by cell.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+struct ScreenCellView {
+  std::string text;     // UTF-8 of the cell, " " when empty
+  int foreground = -1;  // terminal palette index, -1 for the default colour
+  int background = -1;
+  bool blink = false;
+};
+
+struct RunOptions {
+  std::string directory;  // where the program starts
+  int rows = 25;
+  int columns = 80;
+  std::string term = "xterm";
+  std::string locale = "C.UTF-8";
+  std::string stdinFile;   // empty: the terminal; else redirected from this file
+  std::string stdoutFile;  // empty: the terminal; else redirected to this file
+};
+
+struct TerminalRun {
+  pid_t pid = -1;
+  int master = -1;
+  VTerm* vterm = nullptr;
+  VTermScreen* screen = nullptr;
+  std::string output;  // every byte the program sent to the terminal
+  bool exited = false;
+  int status = -1;  // exit status, or 128 + signal when killed
+  int scrolls = 0;  // rectangle moves the terminal was asked for
+  bool cursorVisible = true;
+  int cursorShape = 0;  // 0: never set; else the emulator's shape number
+  bool altScreen = false;
+  struct termios modesBefore {};
+};
+
+// Starts the program; the returned run must be finished with StopRun.
+TerminalRun* StartRun(const RunOptions& options);
+void StopRun(TerminalRun* run);
+
+// Feeds what the program wrote so far into the emulator, waiting up to `ms` for more.
+void Pump(TerminalRun& run, int ms);
+// Sends bytes as typed on the terminal's keyboard.
+void SendKeys(TerminalRun& run, const std::string& bytes);
+// Pumps until `row` (1-based) starts with `text` at `column`, or `ms` pass.
+bool WaitForText(TerminalRun& run, int row, int column, const std::string& text, int ms = 5000);
+// Pumps until the program ends, or `ms` pass; then `status` holds its exit status.
+bool WaitForExit(TerminalRun& run, int ms = 5000);
+
+std::string RowText(TerminalRun& run, int row);  // the 80 cells of a row, trailing blanks kept
+std::vector<std::string> ScreenRows(TerminalRun& run);  // all rows
+ScreenCellView CellAt(TerminalRun& run, int row, int column);
+void CursorAt(TerminalRun& run, int& row, int& column);  // 1-based
+struct termios CurrentModes(TerminalRun& run);
+
+// A fresh empty directory under the test temp folder.
+std::string MakeTempDirectory();
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
