@@ -211,8 +211,7 @@ void WriteNumber(TextScreen& screen, const std::string& numberText) {
 void MoveToColumn(TextScreen& screen, int n) {
   int target = n >= 1 ? (n - 1) % kScreenColumns + 1 : 1;
   if (CurrentColumn(screen) > target) LineEnd(screen);
-  int blanks = target - CurrentColumn(screen);
-  if (blanks > 0) WriteChars(screen, std::string(blanks, ' '));
+  WriteChars(screen, std::string(target - CurrentColumn(screen), ' '));
 }
 
 void WriteConsoleText(TextScreen& screen, const std::string& bytes) {

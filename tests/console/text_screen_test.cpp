@@ -319,6 +319,7 @@ TEST(TextScreen, RedirectedFitAndColumnMoveUseTheCounter) {
        "\r\n" + std::string(16, 'b')},
       {69, [](TextScreen& s) { WriteText(s, std::string(11, 'b'), false); }, std::string(11, 'b')},
       {100, [](TextScreen& s) { WriteText(s, "b", false); }, "\r\nb"},
+      {100, [](TextScreen& s) { WriteText(s, "", false); }, ""},  // empty: never a line end
       {4, [](TextScreen& s) { MoveToColumn(s, 10); }, "     "},
       {14, [](TextScreen& s) { MoveToColumn(s, 10); }, "\r\n         "},
       {9, [](TextScreen& s) { MoveToColumn(s, 10); }, ""},
