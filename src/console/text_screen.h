@@ -4,12 +4,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
+// Scrolls kept for the terminal beyond this many are dropped for one full repaint.
+inline constexpr std::size_t kMaxPendingScrolls = 32;
 
 // Bits 0-3 foreground, 4-6 background, 7 blink.
 using CellAttribute = std::uint8_t;

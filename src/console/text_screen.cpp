@@ -1,0 +1,223 @@
+// Where written text lands: one character, the line end with its scrolling, the fit of an item in
+// the rest of its row, the column move, and the plain console output of the error report.
+#include "console/text_screen.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint8_t kBell = 7;
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kTab = 9;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kHome = 11;
+constexpr std::uint8_t kFormFeed = 12;
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kCursorRight = 28;
+constexpr std::uint8_t kCursorLeft = 29;
+constexpr std::uint8_t kCursorUp = 30;
+constexpr std::uint8_t kCursorDown = 31;
+
+// Tab stops are every eight columns from column 1: 9, 17, ..., 81.
+int NextTabStop(int column) {
+  return (column - 1) / 8 * 8 + 9;
+}
+
+void RecordScroll(TextScreen& screen, int top, int bottom) {
+  // Once the list is dropped the terminal repaints everything anyway, so later scrolls add
+  // nothing until it has caught up.
+  if (screen.repaintAll) return;
+  if (screen.pendingScrolls.size() == kMaxPendingScrolls) {
+    screen.pendingScrolls.clear();
+    screen.repaintAll = true;
+    return;
+  }
+  screen.pendingScrolls.push_back({top, bottom, screen.attribute});
+}
+
+// Rows top..bottom move up one row; the bottom row comes back blank in the current attribute.
+void ScrollUp(TextScreen& screen, int top, int bottom) {
+  auto& cells = screen.cells;
+  std::copy(cells.begin() + top, cells.begin() + bottom, cells.begin() + top - 1);
+  cells[bottom - 1].fill({' ', screen.attribute});
+  RecordScroll(screen, top, bottom);
+}
+
+bool InViewport(const TextScreen& screen) {
+  return screen.row >= screen.viewport.top && screen.row <= screen.viewport.bottom;
+}
+
+// Standard output is not the console: the byte goes out as it is, with the few changes a DOS
+// console device makes, and only the column counter follows it.
+void WriteRedirected(TextScreen& screen, std::uint8_t code) {
+  if (code == kLineFeed || code == kCarriageReturn) {
+    screen.redirectedBytes += "\r\n";
+  } else if (code != 0) {
+    screen.redirectedBytes += static_cast<char>(code);
+  }
+  if (code == kTab) {
+    screen.redirectColumn = NextTabStop(screen.redirectColumn);
+  } else if (code >= kLineFeed && code <= kCarriageReturn) {
+    screen.redirectColumn = 1;
+  } else {
+    ++screen.redirectColumn;  // byte 0 too: it counts although the device drops it
+  }
+}
+
+void StoreCharacter(TextScreen& screen, std::uint8_t code) {
+  if (screen.column > kScreenColumns) LineEnd(screen);
+  screen.cells[screen.row - 1][screen.column - 1] = {code, screen.attribute};
+  ++screen.column;
+}
+
+void MoveRight(TextScreen& screen) {
+  if (screen.column + 1 <= kScreenColumns) {
+    ++screen.column;
+  } else if (InViewport(screen) && screen.row < screen.viewport.bottom) {
+    ++screen.row;
+    screen.column = 1;
+  }
+}
+
+void MoveLeft(TextScreen& screen) {
+  if (screen.column - 1 >= 1) {
+    --screen.column;
+  } else if (InViewport(screen) && screen.row > screen.viewport.top) {
+    --screen.row;
+    screen.column = kScreenColumns;
+  }
+}
+
+// Codes that act instead of being stored; false for a printable code.
+bool ActOnControlCode(TextScreen& screen, std::uint8_t code) {
+  switch (code) {
+    case kBell:
+      ++screen.pendingBells;
+      return true;
+    case kTab:
+      do StoreCharacter(screen, ' ');
+      while ((screen.column - 1) % 8 != 0);
+      return true;
+    case kLineFeed:
+    case kCarriageReturn:
+      LineEnd(screen);
+      return true;
+    case kHome:
+      screen.row = screen.viewport.top;
+      screen.column = 1;
+      return true;
+    case kFormFeed:
+      ClearViewport(screen);
+      return true;
+    case kCursorRight:
+      MoveRight(screen);
+      return true;
+    case kCursorLeft:
+      MoveLeft(screen);
+      return true;
+    case kCursorUp:
+      if (InViewport(screen) && screen.row > screen.viewport.top) --screen.row;
+      return true;
+    case kCursorDown:
+      if (InViewport(screen) && screen.row < screen.viewport.bottom) ++screen.row;
+      return true;
+    default:
+      return false;
+  }
+}
+
+int CurrentColumn(const TextScreen& screen) {
+  return screen.outputRedirected ? screen.redirectColumn : screen.column;
+}
+
+// The item starts on a fresh row when it does not fit in the rest of this one, unless the row is
+// still empty: an item longer than a row then wraps instead.
+void WriteItem(TextScreen& screen, const std::string& item) {
+  int left = kScreenColumns + 1 - CurrentColumn(screen);
+  int length = static_cast<int>(item.size());
+  if (length > 0 && length > left && CurrentColumn(screen) != 1) LineEnd(screen);
+  WriteChars(screen, item);
+}
+
+// One byte of the error report: a teletype at the cursor that knows nothing of the viewport.
+void WriteConsoleByte(TextScreen& screen, std::uint8_t code) {
+  auto nextRow = [&screen] {
+    if (screen.row < kScreenRows) {
+      ++screen.row;
+    } else {
+      ScrollUp(screen, 1, kScreenRows);
+    }
+  };
+  switch (code) {
+    case kBell:
+      ++screen.pendingBells;
+      break;
+    case kBackspace:
+      if (screen.column > 1) --screen.column;
+      break;
+    case kLineFeed:
+      nextRow();
+      break;
+    case kCarriageReturn:
+      screen.column = 1;
+      break;
+    default:
+      if (screen.column > kScreenColumns) {
+        screen.column = 1;
+        nextRow();
+      }
+      screen.cells[screen.row - 1][screen.column - 1].code = code;
+      ++screen.column;
+  }
+}
+
+}  // namespace
+
+void WriteCharacter(TextScreen& screen, std::uint8_t code) {
+  if (screen.outputRedirected) {
+    WriteRedirected(screen, code);
+  } else if (!ActOnControlCode(screen, code)) {
+    StoreCharacter(screen, code);
+  }
+}
+
+void LineEnd(TextScreen& screen) {
+  if (screen.outputRedirected) {
+    WriteRedirected(screen, kCarriageReturn);
+    return;
+  }
+  screen.column = 1;
+  if (screen.row == kScreenRows) screen.row = screen.viewport.bottom;
+  if (screen.row == screen.viewport.bottom) {
+    ScrollUp(screen, screen.viewport.top, screen.viewport.bottom);
+  } else {
+    ++screen.row;  // outside the viewport as well: only the cursor moves
+  }
+}
+
+void WriteChars(TextScreen& screen, const std::string& bytes) {
+  for (char byte : bytes) WriteCharacter(screen, static_cast<std::uint8_t>(byte));
+}
+
+void WriteText(TextScreen& screen, const std::string& text, bool lineEnd) {
+  WriteItem(screen, text);
+  if (lineEnd) LineEnd(screen);
+}
+
+void WriteNumber(TextScreen& screen, const std::string& numberText) {
+  WriteItem(screen, numberText + ' ');
+}
+
+void MoveToColumn(TextScreen& screen, int n) {
+  int target = n >= 1 ? (n - 1) % kScreenColumns + 1 : 1;
+  if (CurrentColumn(screen) > target) LineEnd(screen);
+  WriteChars(screen, std::string(target - CurrentColumn(screen), ' '));
+}
+
+void WriteConsoleText(TextScreen& screen, const std::string& bytes) {
+  if (screen.outputRedirected) {
+    screen.redirectedBytes += bytes;
+    return;
+  }
+  for (char byte : bytes) WriteConsoleByte(screen, static_cast<std::uint8_t>(byte));
+}
