@@ -104,24 +104,30 @@ void DrawRow(Console& console, const TextScreen& screen, int row) {
   }
 }
 
+// The cursor's visibility and shape go out as our own sequences in the drawing stream: the
+// terminal library's idea of them follows the terminal's answers to its start-up questions, which
+// may come in after we have changed them.
+void SendCursorVisibility(Console& console, bool show) {
+  tickit_term_print(console.term, show ? "\x1b[?25h" : "\x1b[?25l");
+  console.cursorShown = show;
+}
+
 void PlaceCursor(Console& console, const TextScreen& screen) {
   bool show = screen.cursorShown && screen.row <= console.lines;
   if (show) {
-    int shape = screen.blockCursor ? TICKIT_CURSORSHAPE_BLOCK : TICKIT_CURSORSHAPE_UNDER;
+    // DECSCUSR: a blinking underline, or a blinking block for insert mode, as on the PC.
+    int shape = screen.blockCursor ? 1 : 3;
     if (shape != console.cursorShape) {
-      tickit_term_setctl_int(console.term, TICKIT_TERMCTL_CURSORSHAPE, shape);
+      tickit_term_print(console.term, shape == 1 ? "\x1b[1 q" : "\x1b[3 q");
       console.cursorShape = shape;
       if (!console.shapeChanged) {
         console.shapeChanged = true;
-        SetCrashRestoreText("\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>\x1b[0 q");
+        SetCrashRestoreText(kCrashRestoreWithShape);
       }
     }
     tickit_term_goto(console.term, screen.row - 1, std::min(screen.column, kScreenColumns) - 1);
   }
-  if (show != console.cursorShown) {
-    tickit_term_setctl_int(console.term, TICKIT_TERMCTL_CURSORVIS, show ? 1 : 0);
-    console.cursorShown = show;
-  }
+  if (show != console.cursorShown) SendCursorVisibility(console, show);
 }
 
 void Redraw(Console& console) {
@@ -175,10 +181,7 @@ void DrawModel() {
   }
   screen.pendingScrolls.clear();
   screen.repaintAll = false;
-  if (console.cursorShown) {
-    tickit_term_setctl_int(console.term, TICKIT_TERMCTL_CURSORVIS, 0);
-    console.cursorShown = false;
-  }
+  if (console.cursorShown) SendCursorVisibility(console, false);
   for (int row = 1; row <= VisibleRows(console); ++row) DrawRow(console, screen, row);
   console.shownValid = true;
   for (; screen.pendingBells > 0; --screen.pendingBells) tickit_term_print(console.term, "\a");

@@ -23,7 +23,7 @@ struct Console {
   std::array<bool, kScreenRows> staleRows{};  // rows to draw whole at the next present
   int shownAttribute = -1;                    // the pen last sent, or -1
   bool cursorShown = false;
-  int cursorShape = 0;  // 0 the terminal's own, else the tickit shape last set
+  int cursorShape = 0;  // 0 the terminal's own, else the DECSCUSR shape last set
   bool shapeChanged = false;
   bool ended = false;
 };
@@ -36,3 +36,8 @@ void SetPen(Console& console, CellAttribute attribute);
 // Sends the model's changes to the terminal (and redirected output to standard output) without
 // looking at signals; the common ending uses it directly.
 void DrawModel();
+
+// What a crash writes to the terminal: colours reset, cursor shown, keypad and margin modes off,
+// and with the second, the terminal's own cursor shape back.
+inline constexpr const char* kCrashRestore = "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>";
+inline constexpr const char* kCrashRestoreWithShape = "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>\x1b[0 q";

@@ -42,7 +42,9 @@ TEST(Keyboard, TerminalKeysMapOntoProgramKeys) {
     std::optional<Key> key = TranslateTerminalKey(c.isText, c.name);
     ASSERT_TRUE(key.has_value()) << c.name;
     EXPECT_EQ(key->name, c.key) << c.name;
-    if (c.key == KeyName::Char) EXPECT_EQ(key->code, c.code) << c.name;
+    if (c.key == KeyName::Char) {
+      EXPECT_EQ(key->code, c.code) << c.name;
+    }
   }
 }
 

@@ -47,6 +47,17 @@ struct TerminalRun {
 TerminalRun* StartRun(const RunOptions& options);
 void StopRun(TerminalRun* run);
 
+// A run that is stopped (killed if still running) when it goes out of scope.
+struct ProgramRun {
+  explicit ProgramRun(const RunOptions& options) : run(StartRun(options)) {}
+  ~ProgramRun() { StopRun(run); }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+  TerminalRun& operator*() { return *run; }
+  TerminalRun* operator->() { return run; }
+  TerminalRun* run;
+};
+
 // Feeds what the program wrote so far into the emulator, waiting up to `ms` for more.
 void Pump(TerminalRun& run, int ms);
 // Sends bytes as typed on the terminal's keyboard.
