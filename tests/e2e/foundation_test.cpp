@@ -31,6 +31,12 @@ void ExpectModesGivenBack(TerminalRun& run) {
   EXPECT_FALSE(run.altScreen);
 }
 
+// The key wait drops keys typed before it has paused; a test's key comes after the pause.
+void WaitForKeyWait(TerminalRun& run) {
+  ASSERT_TRUE(WaitForText(run, 11, 1, kHitAnyKey)) << RowText(run, 9);
+  Pump(run, 200);
+}
+
 RunOptions InEmptyDirectory() {
   RunOptions options;
   options.directory = MakeTempDirectory();
@@ -73,7 +79,7 @@ TEST(Foundation, ControlKeysArriveAsKeys) {
   // flow control.
   for (const char* key : {"\x03", "\x1a", "\x1c", "\x13", "\x11"}) {
     ProgramRun run(InEmptyDirectory());
-    ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
+    WaitForKeyWait(*run);
     SendKeys(*run, key);
     ASSERT_TRUE(WaitForExit(*run)) << static_cast<int>(key[0]);
     EXPECT_EQ(run->status, 53) << static_cast<int>(key[0]);
@@ -134,7 +140,7 @@ TEST(Foundation, LargerTerminalShowsTheScreenTopLeft) {
   options.rows = 30;
   options.columns = 100;
   ProgramRun run(options);
-  ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
+  WaitForKeyWait(*run);
   EXPECT_EQ(RowText(*run, 6), kTitle + Blank(40));
   EXPECT_EQ(CellAt(*run, 6, 80).background, kRed);
   EXPECT_EQ(CellAt(*run, 6, 81).background, -1);
@@ -149,7 +155,8 @@ TEST(Foundation, SmallerTerminalShowsWhatFits) {
   options.rows = 10;
   options.columns = 40;
   ProgramRun run(options);
-  ASSERT_TRUE(WaitForText(*run, 6, 1, "                        LISTING "));
+  ASSERT_TRUE(WaitForText(*run, 6, 1, "                        LISTING ")) << RowText(*run, 6);
+  Pump(*run, 200);
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 53);
