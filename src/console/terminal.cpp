@@ -158,10 +158,7 @@ void PollTerminal(Keyboard& keyboard, bool wait) {
     } else {
       tickit_term_input_check_timeout_msec(console.term);
     }
-    if (TakeResize()) {
-      RunScreen().repaintAll = true;
-      PresentScreen();
-    }
+    DrawModel();  // a resize while waiting draws the whole grid again
   } while (wait && keyboard.queue.empty());
 }
 

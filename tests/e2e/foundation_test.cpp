@@ -162,3 +162,19 @@ TEST(Foundation, SmallerTerminalShowsWhatFits) {
   EXPECT_EQ(run->status, 53);
   ExpectModesGivenBack(*run);
 }
+
+TEST(Foundation, ResizeDrawsTheWholeGridAgain) {
+  ProgramRun run(InEmptyDirectory());
+  WaitForKeyWait(*run);
+  ResizeTerminal(*run, 20, 50);
+  ASSERT_TRUE(WaitForText(*run, 9, 1, "File not found in module KAVORIN  at address "));
+  ResizeTerminal(*run, 25, 80);
+  // What the smaller terminal cut off comes back once it is large enough again.
+  ASSERT_TRUE(WaitForText(*run, 6, 1, kTitle + Blank(20)));
+  EXPECT_TRUE(std::regex_match(RowText(*run, 9), kReport53)) << RowText(*run, 9);
+  EXPECT_EQ(RowText(*run, 11), kHitAnyKey + Blank(49));
+  EXPECT_EQ(CellAt(*run, 25, 80).background, kRed);
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 53);
+}
