@@ -125,6 +125,10 @@ void PlaceCursor(Console& console, const TextScreen& screen) {
         SetCrashRestoreText(kCrashRestoreWithShape);
       }
     }
+  }
+  // The terminal's cursor follows the model's also while hidden, so that whatever comes after the
+  // run continues from there.
+  if (screen.row <= console.lines) {
     tickit_term_goto(console.term, screen.row - 1, std::min(screen.column, kScreenColumns) - 1);
   }
   if (show != console.cursorShown) SendCursorVisibility(console, show);
