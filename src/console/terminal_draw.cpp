@@ -152,12 +152,18 @@ Console& TheConsole() {
   return console;
 }
 
+TerminalPen PenForAttribute(CellAttribute attribute) {
+  return {kTerminalColour[attribute & 7] + (attribute & 8), kTerminalColour[(attribute >> 4) & 7],
+          (attribute & 0x80) != 0};
+}
+
 void SetPen(Console& console, CellAttribute attribute) {
   if (console.shownAttribute == attribute) return;
+  TerminalPen colours = PenForAttribute(attribute);
   TickitPen* pen = tickit_pen_new();
-  tickit_pen_set_colour_attr(pen, TICKIT_PEN_FG, kTerminalColour[attribute & 7] + (attribute & 8));
-  tickit_pen_set_colour_attr(pen, TICKIT_PEN_BG, kTerminalColour[(attribute >> 4) & 7]);
-  tickit_pen_set_bool_attr(pen, TICKIT_PEN_BLINK, (attribute & 0x80) != 0);
+  tickit_pen_set_colour_attr(pen, TICKIT_PEN_FG, colours.foreground);
+  tickit_pen_set_colour_attr(pen, TICKIT_PEN_BG, colours.background);
+  tickit_pen_set_bool_attr(pen, TICKIT_PEN_BLINK, colours.blink);
   tickit_term_setpen(console.term, pen);
   tickit_pen_unref(pen);
   console.shownAttribute = attribute;
