@@ -191,6 +191,10 @@ void EndConsole() {
   TickitPen* plain = tickit_pen_new();
   tickit_term_setpen(console.term, plain);
   tickit_pen_unref(plain);
+  // The terminal's late answers to the start-up questions are taken in here, so that none of them
+  // reaches the shell after the run.
+  struct pollfd tty = {console.ttyFd, POLLIN, 0};
+  if (poll(&tty, 1, 0) > 0 && (tty.revents & POLLIN)) tickit_term_input_readable(console.term);
   tickit_term_print(console.term, console.shapeChanged ? "\x1b[0 q\x1b[?25h" : "\x1b[?25h");
   tickit_term_flush(console.term);
   tickit_term_teardown(console.term);
