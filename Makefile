@@ -3,7 +3,9 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test bench clean format
+.PHONY: all setup build run test bench install deb clean format
+
+PREFIX ?= /usr/local
 
 all: build
 
@@ -23,6 +25,13 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the program and its manual page, in $(BUILD)/.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 # Benchmarks print figures and never fail the build.
 bench: setup
