@@ -156,6 +156,6 @@ TEST(Dialogue, WholeRunWithANewPath) {
   EXPECT_EQ(run->status, 0);
   EXPECT_EQ(ReadFile(options.directory + "/default.pth"), "c:\\stocks\\\r\n");
   std::string log = ReadFile(options.directory + "/dte.fle");
-  EXPECT_EQ(log.size(), 9u * 25 + 7u * 26);
-  EXPECT_EQ(log.substr(0, 25), "\"ENTRY 1         \",\"1\"\r\n");
+  EXPECT_EQ(log.size(), 9u * 24 + 7u * 25);  // file numbers 1 to 9, then 10 to 16
+  EXPECT_EQ(log.substr(0, 24), "\"ENTRY 1         \",\"1\"\r\n");
 }

@@ -10,7 +10,7 @@ namespace {
 
 const std::string kRule(80, '=');
 const std::string kHeader =
-    "RECORD # NAME                FILE      S-DAT     E-DATE    FIELDS    TICKER    ";
+    "RECORD # NAME                FILE      S-DAT     E-DATE    FIELDS    TICKER     ";
 const std::string kFooter =
     std::string(14, ' ') + "  PRESS ANY KEY TO SCROLL MORE FILES ON ESC TO QUIT" +
     std::string(15, ' ');
