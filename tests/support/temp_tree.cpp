@@ -15,7 +15,7 @@
 namespace fs = std::filesystem;
 
 TempTree::TempTree() {
-  std::string pattern = (fs::temp_directory_path() / "kavorin-files-XXXXXX").string();
+  std::string pattern = (fs::temp_directory_path() / "kvXXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   root = pattern;
 }

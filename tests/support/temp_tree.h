@@ -7,7 +7,8 @@
 
 #include "errors/error_stop.h"
 
-// A fresh, empty temporary directory, removed with everything in it (immutable flags cleared
+// A fresh, empty temporary directory with an eight-character name (so that it is one DOS
+// component of its own), removed with everything in it (immutable flags cleared
 // first) when the value goes.
 struct TempTree {
   TempTree();
