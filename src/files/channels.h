@@ -35,7 +35,7 @@ struct FileChannel {
 // Ctrl-Z in its last 128 bytes that has no CR LF behind it. Fails with the name errors of
 // ResolveFileName, 52 for a number outside 1 to 255, 55 when the number is busy or, in write
 // and append mode, the same file is open on another channel, 7 without memory for the buffer,
-// and the open and creation errors of the host tables (53, 61, 67, 68, 70, 71, 75, 76, ...).
+// and the open and creation errors of the host tables (53, 67, 68, 70, 71, 75, 76, ...).
 // On failure the number stays free.
 void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength = 0);
 

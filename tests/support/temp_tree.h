@@ -7,9 +7,9 @@
 
 #include "errors/error_stop.h"
 
-// A fresh, empty temporary directory with an eight-character name (so that it is one DOS
-// component of its own), removed with everything in it (immutable flags cleared
-// first) when the value goes.
+// A fresh, empty temporary directory with an eight-character name, so that it is one DOS
+// component of its own. It goes, with everything in it, when the value goes (immutable flags
+// are cleared first).
 struct TempTree {
   TempTree();
   ~TempTree();
