@@ -3,7 +3,9 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test clean format
+.PHONY: all setup build run test bench install deb clean format
+
+PREFIX ?= /usr/local
 
 all: build
 
@@ -23,6 +25,19 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the program and its manual page, in $(BUILD)/.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
+# Benchmarks print figures and never fail the build.
+bench: setup
+	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DKAVORIN_BENCH=ON -DBUILD_TESTING=OFF
+	cmake --build $(BUILD)-bench -j $(JOBS)
+	$(BUILD)-bench/bench/mbf_exhaustive || true
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -67,6 +67,28 @@ constexpr NamedKey kNamedKeys[] = {
     {"Break", Named(KeyName::CtrlBreak)},
     {"C-Break", Named(KeyName::CtrlBreak)},
     {"C-Pause", Named(KeyName::CtrlBreak)},
+    // Terminals that speak the VT220 editing keys send Home and End as Find and Select.
+    {"Find", Named(KeyName::Home)},
+    {"Select", Named(KeyName::End)},
+    // The numeric keypad in application mode gives its characters all the same.
+    {"KP0", Char('0')},
+    {"KP1", Char('1')},
+    {"KP2", Char('2')},
+    {"KP3", Char('3')},
+    {"KP4", Char('4')},
+    {"KP5", Char('5')},
+    {"KP6", Char('6')},
+    {"KP7", Char('7')},
+    {"KP8", Char('8')},
+    {"KP9", Char('9')},
+    {"KPEnter", Char(13)},
+    {"KPPlus", Char('+')},
+    {"KPMinus", Char('-')},
+    {"KPMult", Char('*')},
+    {"KPDiv", Char('/')},
+    {"KPComma", Char(',')},
+    {"KPPeriod", Char('.')},
+    {"KPEquals", Char('=')},
 };
 
 using KeyTable = std::map<std::string, Key, std::less<>>;

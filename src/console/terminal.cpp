@@ -26,9 +26,10 @@ namespace {
 TextScreen gScreen;
 Keyboard gKeyboard;
 
-bool SameTerminal(int fd, const struct stat& tty) {
-  struct stat other;
-  return isatty(fd) && fstat(fd, &other) == 0 && other.st_rdev == tty.st_rdev;
+// A descriptor is the console when it is a terminal that is this session's controlling one.
+bool IsControllingTerminal(int fd) {
+  pid_t session = getsid(0);
+  return isatty(fd) && session != -1 && tcgetsid(fd) == session;
 }
 
 int OnTerminalKey(TickitTerm*, TickitEventFlags, void* info, void*) {
@@ -49,12 +50,6 @@ void TakeRawKeyboard(Console& console) {
   tcsetattr(console.ttyFd, TCSAFLUSH, &raw);
 }
 
-std::string CrashRestoreText(const Console& console) {
-  std::string text = "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>";
-  if (console.shapeChanged) text += "\x1b[0 q";
-  return text;
-}
-
 void OpenTerminal(Console& console) {
   const char* term = std::getenv("TERM");
   // The terminal library's own xterm driver speaks what every terminal in use understands,
@@ -72,7 +67,7 @@ void OpenTerminal(Console& console) {
   tickit_term_set_utf8(console.term, console.utf8);
   tickit_term_setctl_int(console.term, TICKIT_TERMCTL_ALTSCREEN, 0);
   tickit_term_setctl_int(console.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
-  tickit_term_setctl_int(console.term, TICKIT_TERMCTL_CURSORVIS, 0);
+  tickit_term_print(console.term, "\x1b[?25l");
   tickit_term_bind_event(console.term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey,
                          nullptr);
   TakeRawKeyboard(console);
@@ -106,18 +101,14 @@ void StartConsole() {
   std::setlocale(LC_CTYPE, "");
   console.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   console.ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  struct stat tty;
-  if (console.ttyFd >= 0 && fstat(console.ttyFd, &tty) == 0) {
-    console.inputIsConsole = SameTerminal(STDIN_FILENO, tty);
-    console.outputIsConsole = SameTerminal(STDOUT_FILENO, tty);
+  if (console.ttyFd >= 0) {
+    console.inputIsConsole = IsControllingTerminal(STDIN_FILENO);
+    console.outputIsConsole = IsControllingTerminal(STDOUT_FILENO);
     console.modesSaved = tcgetattr(console.ttyFd, &console.savedModes) == 0;
-  } else if (console.ttyFd >= 0) {
-    close(console.ttyFd);
-    console.ttyFd = -1;
   }
   InstallSignalHandlers(console.ttyFd, console.modesSaved ? &console.savedModes : nullptr);
   if (console.ttyFd >= 0 && console.modesSaved) OpenTerminal(console);
-  SetCrashRestoreText(CrashRestoreText(console).c_str());
+  SetCrashRestoreText(kCrashRestore);
   gScreen.outputRedirected = !console.outputIsConsole;
   gKeyboard.source =
       console.inputIsConsole && console.term != nullptr ? KeySource::Terminal : KeySource::Input;
@@ -167,10 +158,7 @@ void PollTerminal(Keyboard& keyboard, bool wait) {
     } else {
       tickit_term_input_check_timeout_msec(console.term);
     }
-    if (TakeResize()) {
-      RunScreen().repaintAll = true;
-      PresentScreen();
-    }
+    DrawModel();  // a resize while waiting draws the whole grid again
   } while (wait && keyboard.queue.empty());
 }
 
@@ -203,12 +191,14 @@ void EndConsole() {
   TickitPen* plain = tickit_pen_new();
   tickit_term_setpen(console.term, plain);
   tickit_pen_unref(plain);
-  tickit_term_setctl_int(console.term, TICKIT_TERMCTL_CURSORVIS, 1);
+  // The terminal's late answers to the start-up questions are taken in here, so that none of them
+  // reaches the shell after the run.
+  struct pollfd tty = {console.ttyFd, POLLIN, 0};
+  if (poll(&tty, 1, 0) > 0 && (tty.revents & POLLIN)) tickit_term_input_readable(console.term);
+  tickit_term_print(console.term, console.shapeChanged ? "\x1b[0 q\x1b[?25h" : "\x1b[?25h");
+  tickit_term_flush(console.term);
   tickit_term_teardown(console.term);
   tickit_term_flush(console.term);
-  if (console.shapeChanged) {
-    [[maybe_unused]] ssize_t written = write(console.ttyFd, "\x1b[0 q", 5);
-  }
   tcsetattr(console.ttyFd, TCSADRAIN, &console.savedModes);
   tickit_term_unref(console.term);
   console.term = nullptr;

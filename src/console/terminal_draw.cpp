@@ -104,24 +104,34 @@ void DrawRow(Console& console, const TextScreen& screen, int row) {
   }
 }
 
+// The cursor's visibility and shape go out as our own sequences in the drawing stream: the
+// terminal library's idea of them follows the terminal's answers to its start-up questions, which
+// may come in after we have changed them.
+void SendCursorVisibility(Console& console, bool show) {
+  tickit_term_print(console.term, show ? "\x1b[?25h" : "\x1b[?25l");
+  console.cursorShown = show;
+}
+
 void PlaceCursor(Console& console, const TextScreen& screen) {
   bool show = screen.cursorShown && screen.row <= console.lines;
   if (show) {
-    int shape = screen.blockCursor ? TICKIT_CURSORSHAPE_BLOCK : TICKIT_CURSORSHAPE_UNDER;
+    // DECSCUSR: a blinking underline, or a blinking block for insert mode, as on the PC.
+    int shape = screen.blockCursor ? 1 : 3;
     if (shape != console.cursorShape) {
-      tickit_term_setctl_int(console.term, TICKIT_TERMCTL_CURSORSHAPE, shape);
+      tickit_term_print(console.term, shape == 1 ? "\x1b[1 q" : "\x1b[3 q");
       console.cursorShape = shape;
       if (!console.shapeChanged) {
         console.shapeChanged = true;
-        SetCrashRestoreText("\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>\x1b[0 q");
+        SetCrashRestoreText(kCrashRestoreWithShape);
       }
     }
+  }
+  // The terminal's cursor follows the model's also while hidden, so that whatever comes after the
+  // run continues from there.
+  if (screen.row <= console.lines) {
     tickit_term_goto(console.term, screen.row - 1, std::min(screen.column, kScreenColumns) - 1);
   }
-  if (show != console.cursorShown) {
-    tickit_term_setctl_int(console.term, TICKIT_TERMCTL_CURSORVIS, show ? 1 : 0);
-    console.cursorShown = show;
-  }
+  if (show != console.cursorShown) SendCursorVisibility(console, show);
 }
 
 void Redraw(Console& console) {
@@ -142,12 +152,18 @@ Console& TheConsole() {
   return console;
 }
 
+TerminalPen PenForAttribute(CellAttribute attribute) {
+  return {kTerminalColour[attribute & 7] + (attribute & 8), kTerminalColour[(attribute >> 4) & 7],
+          (attribute & 0x80) != 0};
+}
+
 void SetPen(Console& console, CellAttribute attribute) {
   if (console.shownAttribute == attribute) return;
+  TerminalPen colours = PenForAttribute(attribute);
   TickitPen* pen = tickit_pen_new();
-  tickit_pen_set_colour_attr(pen, TICKIT_PEN_FG, kTerminalColour[attribute & 7] + (attribute & 8));
-  tickit_pen_set_colour_attr(pen, TICKIT_PEN_BG, kTerminalColour[(attribute >> 4) & 7]);
-  tickit_pen_set_bool_attr(pen, TICKIT_PEN_BLINK, (attribute & 0x80) != 0);
+  tickit_pen_set_colour_attr(pen, TICKIT_PEN_FG, colours.foreground);
+  tickit_pen_set_colour_attr(pen, TICKIT_PEN_BG, colours.background);
+  tickit_pen_set_bool_attr(pen, TICKIT_PEN_BLINK, colours.blink);
   tickit_term_setpen(console.term, pen);
   tickit_pen_unref(pen);
   console.shownAttribute = attribute;
@@ -175,10 +191,7 @@ void DrawModel() {
   }
   screen.pendingScrolls.clear();
   screen.repaintAll = false;
-  if (console.cursorShown) {
-    tickit_term_setctl_int(console.term, TICKIT_TERMCTL_CURSORVIS, 0);
-    console.cursorShown = false;
-  }
+  if (console.cursorShown) SendCursorVisibility(console, false);
   for (int row = 1; row <= VisibleRows(console); ++row) DrawRow(console, screen, row);
   console.shownValid = true;
   for (; screen.pendingBells > 0; --screen.pendingBells) tickit_term_print(console.term, "\a");

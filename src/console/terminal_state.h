@@ -23,12 +23,21 @@ struct Console {
   std::array<bool, kScreenRows> staleRows{};  // rows to draw whole at the next present
   int shownAttribute = -1;                    // the pen last sent, or -1
   bool cursorShown = false;
-  int cursorShape = 0;  // 0 the terminal's own, else the tickit shape last set
+  int cursorShape = 0;  // 0 the terminal's own, else the DECSCUSR shape last set
   bool shapeChanged = false;
   bool ended = false;
 };
 
 Console& TheConsole();
+
+// The terminal's colours for a cell attribute: palette indexes 0 to 15 for the foreground (8 to
+// 15 the bright entries), 0 to 7 for the background, and blink.
+struct TerminalPen {
+  int foreground;
+  int background;
+  bool blink;
+};
+TerminalPen PenForAttribute(CellAttribute attribute);
 
 // Sends the pen of `attribute` unless it is the one last sent.
 void SetPen(Console& console, CellAttribute attribute);
@@ -36,3 +45,9 @@ void SetPen(Console& console, CellAttribute attribute);
 // Sends the model's changes to the terminal (and redirected output to standard output) without
 // looking at signals; the common ending uses it directly.
 void DrawModel();
+
+// What a crash writes to the terminal: colours reset, cursor shown, keypad and margin modes off,
+// and with the second, the terminal's own cursor shape back.
+inline constexpr const char* kCrashRestore = "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>";
+inline constexpr const char* kCrashRestoreWithShape =
+    "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>\x1b[0 q";

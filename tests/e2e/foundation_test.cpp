@@ -22,14 +22,6 @@ std::string Blank(int n) {
   return std::string(n, ' ');
 }
 
-struct Run {
-  explicit Run(RunOptions options) : run(StartRun(options)) {}
-  ~Run() { StopRun(run); }
-  TerminalRun* run;
-  TerminalRun& operator*() { return *run; }
-  TerminalRun* operator->() { return run; }
-};
-
 void ExpectModesGivenBack(TerminalRun& run) {
   struct termios now = CurrentModes(run);
   EXPECT_EQ(now.c_lflag, run.modesBefore.c_lflag);
@@ -37,6 +29,12 @@ void ExpectModesGivenBack(TerminalRun& run) {
   EXPECT_EQ(now.c_oflag, run.modesBefore.c_oflag);
   EXPECT_TRUE(run.cursorVisible);
   EXPECT_FALSE(run.altScreen);
+}
+
+// The key wait drops keys typed before it has paused; a test's key comes after the pause.
+void WaitForKeyWait(TerminalRun& run) {
+  ASSERT_TRUE(WaitForText(run, 11, 1, kHitAnyKey)) << RowText(run, 9);
+  Pump(run, 200);
 }
 
 RunOptions InEmptyDirectory() {
@@ -48,7 +46,7 @@ RunOptions InEmptyDirectory() {
 }  // namespace
 
 TEST(Foundation, MissingDataPathFileStopsWithReportAndKeyWait) {
-  Run run(InEmptyDirectory());
+  ProgramRun run(InEmptyDirectory());
   ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey)) << RowText(*run, 9);
   std::vector<std::string> rows = ScreenRows(*run);
   for (int row : {1, 2, 3, 4, 5, 7, 8, 10}) EXPECT_EQ(rows[row - 1], Blank(80)) << row;
@@ -80,8 +78,8 @@ TEST(Foundation, ControlKeysArriveAsKeys) {
   // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q end the key wait like any key: no signal, no
   // flow control.
   for (const char* key : {"\x03", "\x1a", "\x1c", "\x13", "\x11"}) {
-    Run run(InEmptyDirectory());
-    ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
+    ProgramRun run(InEmptyDirectory());
+    WaitForKeyWait(*run);
     SendKeys(*run, key);
     ASSERT_TRUE(WaitForExit(*run)) << static_cast<int>(key[0]);
     EXPECT_EQ(run->status, 53) << static_cast<int>(key[0]);
@@ -91,7 +89,7 @@ TEST(Foundation, ControlKeysArriveAsKeys) {
 
 TEST(Foundation, StopSignalsEndThroughTheCommonEnding) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
-    Run run(InEmptyDirectory());
+    ProgramRun run(InEmptyDirectory());
     ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
     kill(run->pid, signal);
     ASSERT_TRUE(WaitForExit(*run)) << signal;
@@ -102,7 +100,7 @@ TEST(Foundation, StopSignalsEndThroughTheCommonEnding) {
 
 TEST(Foundation, CrashSignalGivesTheTerminalBack) {
   for (int signal : {SIGSEGV, SIGABRT}) {
-    Run run(InEmptyDirectory());
+    ProgramRun run(InEmptyDirectory());
     ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
     kill(run->pid, signal);
     ASSERT_TRUE(WaitForExit(*run));
@@ -114,7 +112,7 @@ TEST(Foundation, CrashSignalGivesTheTerminalBack) {
 TEST(Foundation, RedirectedInputSkipsTheKeyWait) {
   RunOptions options = InEmptyDirectory();
   options.stdinFile = "/dev/null";
-  Run run(options);
+  ProgramRun run(options);
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 53);
   EXPECT_TRUE(std::regex_match(RowText(*run, 9), kReport53)) << RowText(*run, 9);
@@ -125,7 +123,7 @@ TEST(Foundation, RedirectedInputSkipsTheKeyWait) {
 TEST(Foundation, RedirectedOutputHoldsTheReportAndNoEscape) {
   RunOptions options = InEmptyDirectory();
   options.stdoutFile = options.directory + "/out.txt";
-  Run run(options);
+  ProgramRun run(options);
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 53);
   std::string bytes = ReadFile(options.stdoutFile);
@@ -141,8 +139,8 @@ TEST(Foundation, LargerTerminalShowsTheScreenTopLeft) {
   RunOptions options = InEmptyDirectory();
   options.rows = 30;
   options.columns = 100;
-  Run run(options);
-  ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
+  ProgramRun run(options);
+  WaitForKeyWait(*run);
   EXPECT_EQ(RowText(*run, 6), kTitle + Blank(40));
   EXPECT_EQ(CellAt(*run, 6, 80).background, kRed);
   EXPECT_EQ(CellAt(*run, 6, 81).background, -1);
@@ -156,10 +154,27 @@ TEST(Foundation, SmallerTerminalShowsWhatFits) {
   RunOptions options = InEmptyDirectory();
   options.rows = 10;
   options.columns = 40;
-  Run run(options);
-  ASSERT_TRUE(WaitForText(*run, 6, 1, "                        LISTING "));
+  ProgramRun run(options);
+  ASSERT_TRUE(WaitForText(*run, 6, 1, "                        LISTING ")) << RowText(*run, 6);
+  Pump(*run, 200);
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 53);
   ExpectModesGivenBack(*run);
+}
+
+TEST(Foundation, ResizeDrawsTheWholeGridAgain) {
+  ProgramRun run(InEmptyDirectory());
+  WaitForKeyWait(*run);
+  ResizeTerminal(*run, 20, 50);
+  ASSERT_TRUE(WaitForText(*run, 9, 1, "File not found in module KAVORIN  at address "));
+  ResizeTerminal(*run, 25, 80);
+  // What the smaller terminal cut off comes back once it is large enough again.
+  ASSERT_TRUE(WaitForText(*run, 6, 1, kTitle + Blank(20)));
+  EXPECT_TRUE(std::regex_match(RowText(*run, 9), kReport53)) << RowText(*run, 9);
+  EXPECT_EQ(RowText(*run, 11), kHitAnyKey + Blank(49));
+  EXPECT_EQ(CellAt(*run, 25, 80).background, kRed);
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 53);
 }

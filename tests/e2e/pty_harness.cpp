@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -174,6 +175,13 @@ ScreenCellView CellAt(TerminalRun& run, int row, int column) {
   return view;
 }
 
+void ResizeTerminal(TerminalRun& run, int rows, int columns) {
+  struct winsize size = {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns),
+                         0, 0};
+  ioctl(run.master, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the program
+  vterm_set_size(run.vterm, rows, columns);
+}
+
 std::string RowText(TerminalRun& run, int row) {
   int rows = 0, columns = 0;
   vterm_get_size(run.vterm, &rows, &columns);
@@ -201,6 +209,46 @@ struct termios CurrentModes(TerminalRun& run) {
   struct termios modes;
   tcgetattr(run.master, &modes);
   return modes;
+}
+
+namespace {
+
+// The 4 MBF bytes of a value: the IEEE exponent moves up by two into the last byte and the sign
+// into the third.
+void PutMbf(std::string& out, std::size_t at, float value) {
+  if (value == 0) return;
+  unsigned char ieee[4];
+  std::memcpy(ieee, &value, 4);
+  int exponent = ((ieee[3] & 0x7F) << 1) | (ieee[2] >> 7);
+  out[at] = static_cast<char>(ieee[0]);
+  out[at + 1] = static_cast<char>(ieee[1]);
+  out[at + 2] = static_cast<char>((ieee[3] & 0x80) | (ieee[2] & 0x7F));
+  out[at + 3] = static_cast<char>(exponent + 2);
+}
+
+std::string Padded(const std::string& text) {
+  std::string field = text.substr(0, 16);
+  field.resize(16, ' ');
+  return field;
+}
+
+}  // namespace
+
+std::string MasterFile(int count, const std::vector<MasterEntry>& entries) {
+  std::string file(53, '\0');
+  file[0] = static_cast<char>(count & 0xFF);
+  file[1] = static_cast<char>((count >> 8) & 0xFF);
+  for (const MasterEntry& entry : entries) {
+    std::string record(53, '\0');
+    record[0] = static_cast<char>(entry.fileNumber);
+    record[4] = static_cast<char>(entry.fieldCount);
+    record.replace(7, 16, Padded(entry.name));
+    PutMbf(record, 25, entry.startDate);
+    PutMbf(record, 29, entry.endDate);
+    record.replace(36, 16, Padded(entry.ticker));
+    file += record;
+  }
+  return file;
 }
 
 std::string MakeTempDirectory() {

@@ -47,6 +47,17 @@ struct TerminalRun {
 TerminalRun* StartRun(const RunOptions& options);
 void StopRun(TerminalRun* run);
 
+// A run that is stopped (killed if still running) when it goes out of scope.
+struct ProgramRun {
+  explicit ProgramRun(const RunOptions& options) : run(StartRun(options)) {}
+  ~ProgramRun() { StopRun(run); }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+  TerminalRun& operator*() { return *run; }
+  TerminalRun* operator->() { return run; }
+  TerminalRun* run;
+};
+
 // Feeds what the program wrote so far into the emulator, waiting up to `ms` for more.
 void Pump(TerminalRun& run, int ms);
 // Sends bytes as typed on the terminal's keyboard.
@@ -56,11 +67,26 @@ bool WaitForText(TerminalRun& run, int row, int column, const std::string& text,
 // Pumps until the program ends, or `ms` pass; then `status` holds its exit status.
 bool WaitForExit(TerminalRun& run, int ms = 5000);
 
+// Changes the terminal's size, as a user dragging the window would.
+void ResizeTerminal(TerminalRun& run, int rows, int columns);
+
 std::string RowText(TerminalRun& run, int row);  // the 80 cells of a row, trailing blanks kept
 std::vector<std::string> ScreenRows(TerminalRun& run);  // all rows
 ScreenCellView CellAt(TerminalRun& run, int row, int column);
 void CursorAt(TerminalRun& run, int& row, int& column);  // 1-based
 struct termios CurrentModes(TerminalRun& run);
+
+// One entry record of a directory file, as a test writes it.
+struct MasterEntry {
+  int fileNumber = 1;
+  int fieldCount = 7;
+  std::string name;    // padded with blanks to 16 bytes
+  std::string ticker;  // padded with blanks to 16 bytes
+  float startDate = 850102;
+  float endDate = 1001229;
+};
+// The bytes of a directory file: the header with `count`, then the entries.
+std::string MasterFile(int count, const std::vector<MasterEntry>& entries);
 
 // A fresh empty directory under the test temp folder.
 std::string MakeTempDirectory();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 namespace {
 
@@ -39,6 +39,15 @@ TEST(ErrorStop, NumbersOutsideTheRangeReadAs255) {
 TEST(ErrorStop, AddressForm) {
   EXPECT_EQ(FormatAddress(0x1A2BC3D4), "1A2B:C3D4");
   EXPECT_EQ(FormatAddress(0x0000000F), "0000:000F");
-  EXPECT_TRUE(
-      std::regex_match(FormatAddress(CatchStop(7).address), std::regex("[0-9A-F]{4}:[0-9A-F]{4}")));
+  std::string text = FormatAddress(CatchStop(7).address);
+  ASSERT_EQ(text.size(), 9u);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == 4) {
+      EXPECT_EQ(text[i], ':');
+    } else {
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[i])) ||
+                  (text[i] >= 'A' && text[i] <= 'F'))
+          << text;
+    }
+  }
 }

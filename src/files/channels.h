@@ -1,0 +1,72 @@
+// File channels: every file is reached through a channel numbered 1 to 255, which binds it to
+// the mode it was opened in, a buffer and its resolved DOS name. Failures end the run through
+// RaiseError with the numbers of the file error tables.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// How a channel uses its file: text read from the start; text that replaces the contents; text
+// added behind them; fixed-length records read by number.
+enum class OpenMode { Read, Write, Append, Record };
+
+// What ReadByte gives at the end of a file's text.
+inline constexpr int kEndOfFile = -1;
+
+// One open file on its channel number.
+struct FileChannel {
+  int number = 0;
+  OpenMode mode = OpenMode::Read;
+  int handle = -1;                   // the host's file descriptor
+  std::string resolvedName;          // the full DOS name that was opened
+  std::vector<std::uint8_t> buffer;  // 512 bytes in the text modes, one record in record mode
+  std::size_t held = 0;              // read mode: bytes in the buffer; write, append: pending
+  std::size_t next = 0;              // read mode: index of the next byte to take
+  bool dataAvailable = false;        // read mode: cleared at the end of the file or a Ctrl-Z
+  bool truncatePending = false;      // write mode: set until the first bytes are written
+};
+
+// Opens the file `name` (a DOS name) on channel `number` in `mode`; `recordLength` is the record
+// size in record mode (1 or more; the classic 128 otherwise) and unused in the text modes. A
+// missing file is created empty in write, append and record mode; record mode takes read-only
+// access where more is denied; append mode writes from the end of the file or from the first
+// Ctrl-Z in its last 128 bytes that has no CR LF behind it. Fails with the name errors of
+// ResolveFileName, 52 for a number outside 1 to 255, 55 when the number is busy or, in write
+// and append mode, the same file is open on another channel, 7 without memory for the buffer,
+// and the open and creation errors of the host tables (53, 67, 68, 70, 71, 75, 76, ...).
+// On failure the number stays free.
+void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength = 0);
+
+// Writes a write or append channel's pending bytes, closes the file and frees the number. A
+// number that is not open is passed over. When the last bytes cannot be written (61, 57, ...),
+// the channel is closed and freed before the error is raised.
+void CloseChannel(int number);
+
+// Whether a file is open on `number`.
+bool IsChannelOpen(int number);
+
+// The channel open on `number`, or null (also for numbers outside 1 to 255). The pointer stays
+// good until the channel is closed.
+FileChannel* FindChannel(int number);
+
+// The next byte of a read-mode channel's text, or kEndOfFile at the end of the file or at a
+// Ctrl-Z, which stays the end from then on. Fails with 52 when the channel is not open, 54 when
+// it is not in read mode, and 70, 75 or 57 when the host refuses the read.
+int ReadByte(int number);
+
+// Steps a read-mode channel back over the byte that ReadByte gave last, so that the next
+// ReadByte gives it again (one byte of look-ahead). Fails with 52 or 54 as ReadByte does.
+void UnreadByte(int number);
+
+// Adds `byte`, unchanged, to a write- or append-mode channel; a full buffer of 512 bytes is
+// written first. Fails with 52 when the channel is not open, 54 when it is not in write or
+// append mode, and as FlushChannel does.
+void WriteByte(int number, std::uint8_t byte);
+
+// Writes a write or append channel's pending bytes at the file's position; other modes have
+// none. In write mode the file's old contents go with the first bytes written. Fails with 52
+// when the channel is not open, 61 when the disk takes fewer bytes than given, 70, 75 or 57 when
+// the host refuses the write; the channel is then closed and freed before the error is raised.
+void FlushChannel(int number);

@@ -1,0 +1,103 @@
+#include "files/data_path_file.h"
+
+#include "errors/error_stop.h"
+#include "files/channels.h"
+
+namespace {
+
+constexpr int kDataPathChannelNumber = 1;
+// Read with a trailing blank, written without: by the name rules one file.
+const std::string kNameToRead = "default.pth ";
+const std::string kNameToWrite = "default.pth";
+constexpr int kInputPastEndOfFile = 62;
+
+constexpr int kNul = 0x00;
+constexpr int kTabByte = 0x09;
+constexpr int kLfByte = 0x0A;
+constexpr int kCrByte = 0x0D;
+constexpr int kBlank = 0x20;
+constexpr int kQuote = 0x22;
+constexpr int kComma = 0x2C;
+
+int SkipBlanks(int channel) {
+  int byte;
+  do {
+    byte = ReadByte(channel);
+  } while (byte == kBlank);
+  return byte;
+}
+
+// After a CR that ends an item, a LF right behind it belongs to the same line end; any other
+// byte is the start of what follows and is given back.
+void TakeLineFeed(int channel) {
+  int byte = ReadByte(channel);
+  if (byte != kLfByte && byte != kEndOfFile) UnreadByte(channel);
+}
+
+std::string QuotedItem(int channel) {
+  std::string item;
+  int byte;
+  while ((byte = ReadByte(channel)) != kEndOfFile && byte != kQuote) {
+    if (byte != kNul) item += static_cast<char>(byte);
+  }
+  if (byte == kEndOfFile) return item;
+  byte = SkipBlanks(channel);
+  if (byte == kCrByte) {
+    TakeLineFeed(channel);
+  } else if (byte != kComma && byte != kEndOfFile) {
+    UnreadByte(channel);
+  }
+  return item;
+}
+
+// A LF does not end a plain item, and neither does a CR right after LFs: text written with
+// LF CR line ends, or with LF alone, reads on into the next line.
+std::string PlainItem(int channel, int first) {
+  std::string item;
+  bool afterLineFeed = false;
+  for (int byte = first; byte != kEndOfFile && byte != kComma; byte = ReadByte(channel)) {
+    if (byte == kCrByte && !afterLineFeed) {
+      TakeLineFeed(channel);
+      break;
+    }
+    if (byte == kLfByte || byte == kCrByte) {
+      afterLineFeed = byte == kLfByte;
+    } else if (byte != kNul) {
+      item += static_cast<char>(byte);
+      afterLineFeed = false;
+    }
+  }
+  std::size_t begin = item.find_first_not_of(std::string{kBlank, kTabByte});
+  if (begin == std::string::npos) return "";
+  return item.substr(begin, item.find_last_not_of(static_cast<char>(kBlank)) + 1 - begin);
+}
+
+}  // namespace
+
+std::string LoadDataPath() {
+  OpenChannel(kDataPathChannelNumber, kNameToRead, OpenMode::Read);
+  std::string path = ReadItem(kDataPathChannelNumber);
+  CloseChannel(kDataPathChannelNumber);
+  return path;
+}
+
+void BeginDataPathSave() {
+  OpenChannel(kDataPathChannelNumber, kNameToWrite, OpenMode::Write);
+}
+
+void FinishDataPathSave(const std::string& path) {
+  WriteFileLine(kDataPathChannelNumber, path);
+  CloseChannel(kDataPathChannelNumber);
+}
+
+std::string ReadItem(int channel) {
+  int first = SkipBlanks(channel);
+  if (first == kEndOfFile) RaiseError(kInputPastEndOfFile);
+  return first == kQuote ? QuotedItem(channel) : PlainItem(channel, first);
+}
+
+void WriteFileLine(int channel, const std::string& text) {
+  for (char c : text) WriteByte(channel, static_cast<std::uint8_t>(c));
+  WriteByte(channel, kCrByte);
+  WriteByte(channel, kLfByte);
+}

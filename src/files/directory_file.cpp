@@ -1,0 +1,94 @@
+#include "files/directory_file.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <limits>
+
+#include "errors/error_stop.h"
+#include "files/channels.h"
+#include "files/host_errors.h"
+
+namespace {
+
+constexpr int kDirectoryChannelNumber = 1;
+constexpr int kRecordLength = 53;
+constexpr int kBadFileNameOrNumber = 52;
+constexpr int kBadFileMode = 54;
+constexpr int kBadRecordNumber = 63;
+
+// Where the fields stand in an entry record.
+constexpr std::size_t kFileNumberAt = 0;
+constexpr std::size_t kFieldCountAt = 4;
+constexpr std::size_t kEntryNameAt = 7;
+constexpr std::size_t kStartDateAt = 25;
+constexpr std::size_t kEndDateAt = 29;
+constexpr std::size_t kTickerAt = 36;
+constexpr std::size_t kTextFieldLength = 16;
+
+FileChannel& RecordChannel(int number) {
+  FileChannel* channel = FindChannel(number);
+  if (channel == nullptr) RaiseError(kBadFileNameOrNumber);
+  if (channel->mode != OpenMode::Record) RaiseError(kBadFileMode);
+  return *channel;
+}
+
+// The bytes of a field; a record buffer shorter than the field reads as zeros where it ends.
+template <std::size_t N>
+std::array<std::uint8_t, N> FieldBytes(const FileChannel& channel, std::size_t at) {
+  std::array<std::uint8_t, N> bytes{};
+  for (std::size_t i = 0; i < N && at + i < channel.buffer.size(); ++i) {
+    bytes[i] = channel.buffer[at + i];
+  }
+  return bytes;
+}
+
+std::string FieldText(const FileChannel& channel, std::size_t at) {
+  std::array<std::uint8_t, kTextFieldLength> bytes = FieldBytes<kTextFieldLength>(channel, at);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+float OpenDirectoryFile(const std::string& dataPath) {
+  OpenChannel(kDirectoryChannelNumber, dataPath + "master", OpenMode::Record, kRecordLength);
+  ReadRecord(kDirectoryChannelNumber, 1);
+  std::array<std::uint8_t, 2> count = FieldBytes<2>(*FindChannel(kDirectoryChannelNumber), 0);
+  return static_cast<float>(static_cast<std::int16_t>(count[0] | count[1] << 8));
+}
+
+void ReadRecord(int channel, std::int32_t recordNumber) {
+  if (recordNumber < 1) RaiseError(kBadRecordNumber);
+  FileChannel& file = RecordChannel(channel);
+  std::uint64_t offset = static_cast<std::uint64_t>(recordNumber - 1) * file.buffer.size();
+  if (offset > std::numeric_limits<std::uint32_t>::max()) RaiseError(kBadRecordNumber);
+  if (lseek(file.handle, static_cast<off_t>(offset), SEEK_SET) < 0) RaiseError(kBadRecordNumber);
+  std::size_t done = 0;
+  while (done < file.buffer.size()) {
+    ssize_t got = read(file.handle, file.buffer.data() + done, file.buffer.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) RaiseError(TransferFailureError(ConditionOfHostError(errno)));
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  // A record cut short by the end of the file, or wholly behind it, reads as zeros from there.
+  std::fill(file.buffer.begin() + static_cast<std::ptrdiff_t>(done), file.buffer.end(), 0);
+}
+
+MasterRecord RecordFields(int channel) {
+  const FileChannel& file = RecordChannel(channel);
+  MasterRecord record;
+  record.fileNumber = FieldBytes<1>(file, kFileNumberAt)[0];
+  record.fieldCount = FieldBytes<1>(file, kFieldCountAt)[0];
+  record.entryName = FieldText(file, kEntryNameAt);
+  record.startDate = FieldBytes<4>(file, kStartDateAt);
+  record.endDate = FieldBytes<4>(file, kEndDateAt);
+  record.ticker = FieldText(file, kTickerAt);
+  return record;
+}
+
+std::string DataFileName(std::uint8_t fileNumber) {
+  return "F" + std::to_string(fileNumber) + ".dat";
+}

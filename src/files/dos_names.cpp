@@ -1,0 +1,134 @@
+#include "files/dos_names.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "errors/error_stop.h"
+#include "files/host_paths.h"
+
+namespace {
+
+constexpr int kBadFileNameOrNumber = 52;
+constexpr int kBadFileName = 64;
+constexpr int kDeviceUnavailable = 68;
+
+// Bytes that DOS keeps out of names, the two wildcards included: a name to open names one file.
+constexpr std::string_view kForbiddenChars = "\"+,:;<=>[]|*?";
+
+constexpr std::array<std::string_view, 9> kDeviceNames = {
+    "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE",
+};
+
+constexpr std::size_t kBaseLength = 8;
+constexpr std::size_t kExtensionLength = 3;
+
+char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool IsForbidden(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || kForbiddenChars.find(c) != std::string_view::npos;
+}
+
+// Device names are recognised by their first four characters and the colon alone; whatever
+// follows the colon does not matter.
+bool NamesDevice(const std::string& name) {
+  if (name.size() < 5 || name[4] != ':') return false;
+  std::string head;
+  for (std::size_t i = 0; i < 4; ++i) head += UpperAscii(name[i]);
+  return std::find(kDeviceNames.begin(), kDeviceNames.end(), head) != kDeviceNames.end();
+}
+
+// One component cut to eight-plus-three. A ninth character in the base name starts the extension
+// by itself, so a long name's later dot counts as its second; extension characters after the
+// third are dropped but must still be valid.
+bool CutComponent(std::string_view raw, std::string& out) {
+  out.clear();
+  if (raw.empty() || raw.front() == '.') return false;
+  std::size_t baseLength = 0;
+  std::size_t extensionLength = 0;
+  bool inExtension = false;
+  for (char c : raw) {
+    if (IsForbidden(c) || IsSeparator(c)) return false;
+    if (c == '.') {
+      if (inExtension) return false;
+      inExtension = true;
+      out += '.';
+      continue;
+    }
+    if (!inExtension && baseLength == kBaseLength) {
+      inExtension = true;
+      out += '.';
+    }
+    if (!inExtension) {
+      ++baseLength;
+      out += UpperAscii(c);
+    } else if (extensionLength < kExtensionLength) {
+      ++extensionLength;
+      out += UpperAscii(c);
+    }
+  }
+  // "NAME." and "NAME" are one file: an empty extension leaves no dot behind.
+  if (out.back() == '.') out.pop_back();
+  return true;
+}
+
+// The components of `path` from the root, with "." and empty components gone and each ".."
+// applied.
+std::vector<std::string> ResolveComponents(std::string_view path) {
+  std::vector<std::string> components;
+  std::string cut;
+  while (!path.empty()) {
+    std::size_t end = 0;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    std::string_view raw = path.substr(0, end);
+    path.remove_prefix(std::min(end + 1, path.size()));
+    if (raw.empty() || raw == ".") continue;
+    if (raw == "..") {
+      if (components.empty()) RaiseError(kBadFileName);
+      components.pop_back();
+      continue;
+    }
+    if (!CutComponent(raw, cut)) RaiseError(kBadFileName);
+    components.push_back(cut);
+  }
+  return components;
+}
+
+}  // namespace
+
+std::string ResolveFileName(const std::string& name) {
+  if (name.empty()) RaiseError(kBadFileNameOrNumber);
+  if (NamesDevice(name)) RaiseError(kDeviceUnavailable);
+  char drive = kCurrentDrive;
+  std::string_view rest = name;
+  if (name.size() >= 2 && name[1] == ':') {
+    drive = UpperAscii(name[0]);
+    rest.remove_prefix(2);
+  }
+  // Only a relative name needs the drive's current directory, so only a relative name finds out
+  // here that the drive is not there. The current directory is the root on every drive.
+  bool relative = rest.empty() || !IsSeparator(rest.front());
+  if (relative && !DriveExists(drive)) RaiseError(kDeviceUnavailable);
+
+  std::string resolved{drive, ':'};
+  std::vector<std::string> components = ResolveComponents(rest);
+  if (components.empty()) resolved += '\\';
+  for (const std::string& component : components) {
+    resolved += '\\';
+    resolved += component;
+  }
+  if (resolved.size() > kLongestResolvedName) RaiseError(kBadFileName);
+  return resolved;
+}
+
+std::optional<std::string> CanonicalComponent(std::string_view name) {
+  std::string cut;
+  if (!CutComponent(name, cut)) return std::nullopt;
+  return cut;
+}

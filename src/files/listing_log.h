@@ -1,0 +1,17 @@
+// The listing log "dte.fle" in the current directory: one line for every entry the listing
+// shows, appended run after run and never rewritten.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Appends the line of one shown entry to "dte.fle" on channel 4: its 16-byte name and its file
+// number in decimal, each in double quotes, a comma between them, CR LF after. The file is
+// opened and closed around the line, so the line is on disk on return; a missing log is created.
+// Fails as OpenChannel and CloseChannel do (75 for a read-only log, 61 for a full disk, ...).
+void AppendLogLine(const std::string& entryName, std::uint8_t fileNumber);
+
+// Writes `texts` on `channel` as one line: each text's bytes unchanged between double quotes,
+// a comma between two texts, CR LF after the last. Fails as WriteByte does.
+void WriteDelimitedLine(int channel, const std::vector<std::string>& texts);

@@ -1,0 +1,224 @@
+// The listing and its pager on a terminal emulator, and the log it leaves.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "e2e/pty_harness.h"
+
+namespace {
+
+const std::string kRule(80, '=');
+const std::string kHeader =
+    "RECORD # NAME                FILE      S-DAT     E-DATE    FIELDS    TICKER     ";
+const std::string kFooter =
+    std::string(14, ' ') + "  PRESS ANY KEY TO SCROLL MORE FILES ON ESC TO QUIT" +
+    std::string(15, ' ');
+constexpr int kWhite = 15, kRed = 1, kGrey = 7, kBlack = 0;
+
+std::string Blank(int n) { return std::string(n, ' '); }
+
+std::string Fit(std::string text, int width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// The row of an entry with one-row dates: number, name, data file, dates, fields, ticker.
+std::string EntryRow(int shownNumber, const MasterEntry& e) {
+  char start[16], end[16], fields[8];
+  std::snprintf(start, sizeof start, " %.0f ", e.startDate);
+  std::snprintf(end, sizeof end, " %.0f ", e.endDate);
+  std::snprintf(fields, sizeof fields, " %d ", e.fieldCount);
+  std::string row = Fit(" " + std::to_string(shownNumber) + " ", 9);
+  row += Fit(Fit(e.name, 16), 20);
+  row += Fit("F" + std::to_string(e.fileNumber) + ".dat", 10);
+  row += Fit(start, 10);
+  row += Fit(end, 12);
+  row += Fit(fields, 8);
+  row += Fit(e.ticker, 11);
+  return row;
+}
+
+std::vector<MasterEntry> Entries(int count) {
+  std::vector<MasterEntry> entries;
+  for (int i = 1; i <= count; ++i) {
+    entries.push_back({i % 256, 7, "STOCK " + std::to_string(i), "TK" + std::to_string(i),
+                       850102, 1001229});
+  }
+  return entries;
+}
+
+std::string LogLine(const MasterEntry& e) {
+  return "\"" + Fit(e.name, 16) + "\",\"" + std::to_string(e.fileNumber) + "\"\r\n";
+}
+
+// A start directory whose default.pth names `dataPath`, with a master of `entries` in `dataDir`.
+RunOptions Listing(const std::string& dataPath, const std::string& dataDir,
+                   const std::vector<MasterEntry>& entries) {
+  RunOptions options;
+  options.directory = MakeTempDirectory();
+  WriteFile(options.directory + "/default.pth", dataPath + "\r\n");
+  std::string dir = options.directory + "/" + dataDir;
+  std::system(("mkdir -p '" + dir + "'").c_str());
+  WriteFile(dir + "/master", MasterFile(static_cast<int>(entries.size()), entries));
+  return options;
+}
+
+// Answers the dialogue's question with Enter and waits for the first page.
+void PassDialogue(TerminalRun& run) {
+  ASSERT_TRUE(WaitForText(run, 13, 1, "                            Press <Y> or <ENTER> for no? "))
+      << RowText(run, 13);
+  SendKeys(run, "\r");
+  ASSERT_TRUE(WaitForText(run, 23, 15, "  PRESS ANY KEY TO SCROLL")) << RowText(run, 23);
+}
+
+void ExpectCursor(TerminalRun& run, int row, int column) {
+  int r = 0, c = 0;
+  CursorAt(run, r, c);
+  EXPECT_EQ(r, row);
+  EXPECT_EQ(c, column);
+}
+
+}  // namespace
+
+TEST(Listing, FullPageWaitsThenSecondPageAndClosingPrompt) {
+  std::vector<MasterEntry> entries = Entries(16);
+  RunOptions options = Listing("data\\", "data", entries);
+  ProgramRun run(options);
+  PassDialogue(*run);
+  ASSERT_TRUE(WaitForText(*run, 20, 1, EntryRow(14, entries[14])));
+  std::vector<std::string> rows = ScreenRows(*run);
+  EXPECT_EQ(rows[0], Blank(4) + "                   List of Computrac Data on -->data\\" +
+                         Blank(23));
+  EXPECT_EQ(rows[1], Blank(80));
+  EXPECT_EQ(rows[2], kHeader);
+  EXPECT_EQ(rows[3], kRule);
+  EXPECT_EQ(rows[4], Blank(80));
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(rows[5 + i], EntryRow(i, entries[i])) << i;
+  EXPECT_EQ(rows[20], Blank(80));
+  EXPECT_EQ(rows[21], kRule);
+  EXPECT_EQ(rows[22], kFooter);
+  EXPECT_EQ(rows[23], Blank(80));
+  EXPECT_EQ(rows[24], Blank(80));
+  ExpectCursor(*run, 21, 1);
+  EXPECT_EQ(CellAt(*run, 6, 10).foreground, kWhite);
+  EXPECT_EQ(CellAt(*run, 6, 10).background, kRed);
+  EXPECT_GT(run->scrolls, 0);  // the footer's line end reached the terminal as a scroll
+
+  SendKeys(*run, "x");
+  ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
+  EXPECT_EQ(RowText(*run, 6), EntryRow(15, entries[15]));
+  for (int row = 7; row <= 21; ++row) EXPECT_EQ(RowText(*run, row), Blank(80)) << row;
+  EXPECT_EQ(RowText(*run, 25), Blank(31) + "PRESS ANY KEY" + Blank(36));
+
+  SendKeys(*run, "\x1b");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 0);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowText(*run, row), Blank(80)) << row;
+  EXPECT_EQ(CellAt(*run, 1, 1).foreground, kGrey);
+  EXPECT_EQ(CellAt(*run, 25, 80).background, kBlack);
+  ExpectCursor(*run, 6, 1);
+  std::string log;
+  for (const MasterEntry& e : entries) log += LogLine(e);
+  EXPECT_EQ(ReadFile(options.directory + "/dte.fle"), log);
+}
+
+TEST(Listing, LongDataPathStandsAloneOnRowTwo) {
+  const std::string path = "c:\\aaaaaaaa\\bbbbbbbb\\cccccccc\\";  // 30 characters
+  std::vector<MasterEntry> entries = Entries(2);
+  ProgramRun run(Listing(path, "aaaaaaaa/bbbbbbbb/cccccccc", entries));
+  PassDialogue(*run);
+  ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
+  EXPECT_EQ(RowText(*run, 1), Blank(4) + "                   List of Computrac Data on -->" +
+                                  Blank(28));
+  EXPECT_EQ(RowText(*run, 2), Fit(path, 80));
+  EXPECT_EQ(RowText(*run, 3), Blank(80));
+  EXPECT_EQ(RowText(*run, 4), kHeader);
+  EXPECT_EQ(RowText(*run, 5), kRule);
+  EXPECT_EQ(RowText(*run, 6), EntryRow(0, entries[0]));
+  EXPECT_EQ(RowText(*run, 7), EntryRow(1, entries[1]));
+}
+
+TEST(Listing, EscapeAtPageWaitKeepsThePage) {
+  std::vector<MasterEntry> entries = Entries(20);
+  RunOptions options = Listing("data\\", "data", entries);
+  ProgramRun run(options);
+  PassDialogue(*run);
+  ASSERT_TRUE(WaitForText(*run, 20, 1, EntryRow(14, entries[14])));
+  SendKeys(*run, "\x1b");
+  ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
+  EXPECT_EQ(RowText(*run, 6), EntryRow(0, entries[0]));
+  EXPECT_EQ(RowText(*run, 20), EntryRow(14, entries[14]));
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 0);
+  std::string log;
+  for (int i = 0; i < 15; ++i) log += LogLine(entries[i]);
+  EXPECT_EQ(ReadFile(options.directory + "/dte.fle"), log);
+}
+
+TEST(Listing, RedirectedKeysRunAWholeListing) {
+  std::vector<MasterEntry> entries = Entries(16);
+  RunOptions options = Listing("data\\", "data", entries);
+  options.stdinFile = options.directory + "/keys";
+  WriteFile(options.stdinFile, "\rxy");  // the answer, the page wait, the closing prompt
+  ProgramRun run(options);
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 0);
+  EXPECT_EQ(CellAt(*run, 12, 40).background, kBlack);
+  std::string log;
+  for (const MasterEntry& e : entries) log += LogLine(e);
+  EXPECT_EQ(ReadFile(options.directory + "/dte.fle"), log);
+}
+
+TEST(Listing, RedirectedKeysRunningOutAtPageWaitEndTheRun) {
+  std::vector<MasterEntry> entries = Entries(16);
+  RunOptions options = Listing("data\\", "data", entries);
+  options.stdinFile = options.directory + "/keys";
+  WriteFile(options.stdinFile, "\r");
+  ProgramRun run(options);
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 0);
+  EXPECT_EQ(RowText(*run, 20), EntryRow(14, entries[14]));
+  EXPECT_EQ(CellAt(*run, 12, 40).background, kRed);  // the screen stays white on red
+}
+
+TEST(Listing, ReadOnlyLogStopsAfterTheFirstRow) {
+  std::vector<MasterEntry> entries = Entries(3);
+  RunOptions options = Listing("data\\", "data", entries);
+  std::string log = options.directory + "/dte.fle";
+  WriteFile(log, "\"OLD ENTRY       \",\"9\"\r\n");
+  if (std::system(("chattr +i '" + log + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "chattr +i is not available here";
+  }
+  ProgramRun run(options);
+  PassDialogue(*run);
+  ASSERT_TRUE(WaitForText(*run, 10, 1, "Hit any key to return to system"));
+  EXPECT_EQ(RowText(*run, 6), EntryRow(0, entries[0]));
+  EXPECT_EQ(RowText(*run, 7), Blank(80));
+  EXPECT_EQ(RowText(*run, 8).substr(0, 45), "Path/File access error in module KAVORIN  at ");
+  EXPECT_EQ(RowText(*run, 9), Blank(80));
+  Pump(*run, 200);
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  std::system(("chattr -i '" + log + "'").c_str());
+  EXPECT_EQ(run->status, 75);
+  EXPECT_EQ(ReadFile(log), "\"OLD ENTRY       \",\"9\"\r\n");
+}
+
+TEST(Listing, LargestMasterListsThroughAllItsPages) {
+  std::vector<MasterEntry> entries = Entries(32767);
+  RunOptions options = Listing("data\\", "data", entries);
+  options.stdinFile = options.directory + "/keys";
+  WriteFile(options.stdinFile, "\r" + std::string(2185, 'x') + "y");
+  ProgramRun run(options);
+  ASSERT_TRUE(WaitForExit(*run, 120000));
+  EXPECT_EQ(run->status, 0);
+  std::string log = ReadFile(options.directory + "/dte.fle");
+  EXPECT_EQ(log.size(), [&] {
+    std::size_t size = 0;
+    for (const MasterEntry& e : entries) size += LogLine(e).size();
+    return size;
+  }());
+  EXPECT_EQ(log.substr(log.size() - 26), LogLine(entries.back()));
+}

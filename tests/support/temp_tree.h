@@ -1,0 +1,55 @@
+// Test support for the file operations: a directory tree in a fresh temporary folder, host file
+// helpers, the immutable flag that makes a file or directory read-only even for root, and the
+// error number an operation stops with.
+#pragma once
+
+#include <string>
+
+#include "errors/error_stop.h"
+
+// A fresh, empty temporary directory with an eight-character name, so that it is one DOS
+// component of its own. It goes, with everything in it, when the value goes (immutable flags
+// are cleared first).
+struct TempTree {
+  TempTree();
+  ~TempTree();
+  TempTree(const TempTree&) = delete;
+  TempTree& operator=(const TempTree&) = delete;
+
+  // The host path of `relative` inside the tree ("" for the tree itself).
+  std::string Path(const std::string& relative = "") const;
+
+  std::string root;
+};
+
+void WriteHostFile(const std::string& path, const std::string& bytes);
+std::string ReadHostFile(const std::string& path);
+bool HostEntryExists(const std::string& path);
+void MakeHostDirectory(const std::string& path);
+
+// Sets or clears the immutable flag of a file or directory, as chattr +i and -i do; false when
+// the file system or the privileges do not allow it.
+bool SetImmutable(const std::string& path, bool immutable);
+
+// Makes `path` immutable for the guard's lifetime, so that the flag is cleared also when a check
+// fails. `applied` says whether the flag could be set.
+struct ImmutableGuard {
+  explicit ImmutableGuard(std::string path);
+  ~ImmutableGuard();
+  ImmutableGuard(const ImmutableGuard&) = delete;
+  ImmutableGuard& operator=(const ImmutableGuard&) = delete;
+
+  std::string path;
+  bool applied = false;
+};
+
+// The error number `action` stops the run with, or 0 when it returns.
+template <typename Action>
+int RaisedError(Action&& action) {
+  try {
+    action();
+  } catch (const RunStop& stop) {
+    return stop.stopCode;
+  }
+  return 0;
+}
