@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test bench install deb clean format
+.PHONY: all setup build run test test-sanitize bench install deb clean format
 
 PREFIX ?= /usr/local
 
@@ -25,6 +25,12 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The whole suite again, built with the address and undefined behaviour sanitizers.
+test-sanitize: setup
+	cmake -S . -B $(BUILD)-sanitize -DKAVORIN_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-sanitize -j $(JOBS)
+	ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
