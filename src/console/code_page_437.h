@@ -1,5 +1,4 @@
-// The PC character set: the glyph each of the 256 cell codes shows, and the way back from a typed
-// Unicode character to its code.
+// How each of the 256 cell codes is drawn on a terminal.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +11,3 @@ const char* GlyphUtf8(std::uint8_t code);
 // ASCII 32 to 126 as themselves, box drawing as '+', '-' and '|', accented letters as the base
 // letter, the rest as the nearest look-alike or '?'.
 const char* GlyphAscii(std::uint8_t code);
-
-// The code whose glyph is `codepoint`, for the printable ASCII characters 32 to 126 and the upper
-// half 128 to 255 (U+00A0, the no-break space, is 255); -1 when the character set has none. The
-// pictures of the control codes are not typed characters and give -1.
-int CodeFromUtf8(char32_t codepoint);

@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "console/code_page_437.h"
 #include "console/terminal.h"
 #include "errors/error_stop.h"
+#include "values/pc_characters.h"
 
 namespace {
 
@@ -121,31 +121,13 @@ KeyTable BuildKeyTable() {
   return table;
 }
 
-// The code point of a UTF-8 text of one character, or -1.
-long DecodeOneCharacter(const std::string& text) {
-  if (text.empty()) return -1;
-  auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(0);
-  std::size_t length = lead < 0x80           ? 1
-                       : (lead >> 5) == 0x6  ? 2
-                       : (lead >> 4) == 0xE  ? 3
-                       : (lead >> 3) == 0x1E ? 4
-                                             : 0;
-  if (length == 0 || text.size() != length) return -1;
-  long codepoint = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return -1;
-    codepoint = (codepoint << 6) | (byte(i) & 0x3F);
-  }
-  return codepoint;
-}
-
 }  // namespace
 
 std::optional<Key> TranslateTerminalKey(bool isText, const std::string& name) {
   if (isText) {
-    long codepoint = DecodeOneCharacter(name);
-    int code = codepoint < 0 ? -1 : CodeFromUtf8(static_cast<char32_t>(codepoint));
+    std::size_t at = 0;
+    char32_t character = name.empty() ? 0 : TakeUtf8(name, at);
+    int code = at == name.size() ? PcCodeOfCharacter(character) : -1;
     if (code < 0) return std::nullopt;
     return Char(static_cast<std::uint8_t>(code));
   }

@@ -11,6 +11,7 @@
 
 #include "errors/error_stop.h"
 #include "files/dos_names.h"
+#include "values/pc_characters.h"
 
 namespace {
 
@@ -34,26 +35,6 @@ constexpr Drive kDrives[] = {
     {'Z', DriveKind::HostRoot},
 };
 
-// The characters of the PC bytes 128 to 255 (code page 437).
-constexpr std::array<char32_t, 128> kUpperHalf = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 128
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 136
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 144
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 152
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // 160
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // 168
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // 176
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // 184
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // 192
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // 200
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // 208
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // 216
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // 224
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // 232
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 240
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 248
-};
-
 std::string& StartDirectory() {
   static std::string directory;
   if (directory.empty()) {
@@ -75,35 +56,6 @@ std::string CaseChanged(std::string_view text, char from, char to) {
     if (c >= from && c < from + 26) c = static_cast<char>(c - from + to);
   }
   return out;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The character of the two- or three-byte UTF-8 sequence at `at`, which is moved past it; 0 for a
-// sequence that is malformed, overlong, or longer (code page 437 has nothing beyond U+FFFF).
-char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
-  auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC0 && lead < 0xE0 ? 2 : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  char32_t c = lead & (length == 2 ? 0x1F : 0x0F);
-  for (std::size_t i = 1; i < length; ++i) {
-    auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (next & 0x3F);
-  }
-  at += length;
-  return c >= (length == 2 ? 0x80u : 0x800u) ? c : 0;
 }
 
 std::string JoinHostPath(const std::string& directory, const std::string& name) {
@@ -186,7 +138,7 @@ std::string HostNameFromPc(std::string_view pcName) {
   out.reserve(pcName.size());
   for (char c : pcName) {
     auto byte = static_cast<unsigned char>(c);
-    AppendUtf8(out, byte < 0x80 ? byte : kUpperHalf[byte - 0x80]);
+    AppendUtf8(out, byte < 0x80 ? byte : PcCharacter(byte));
   }
   return out;
 }
@@ -198,10 +150,9 @@ std::optional<std::string> PcNameFromHost(std::string_view hostName) {
       out += hostName[at++];
       continue;
     }
-    char32_t c = DecodeUtf8(hostName, at);
-    auto found = std::find(kUpperHalf.begin(), kUpperHalf.end(), c);
-    if (c == 0 || found == kUpperHalf.end()) return std::nullopt;
-    out += static_cast<char>(0x80 + (found - kUpperHalf.begin()));
+    int code = PcCodeOfCharacter(TakeUtf8(hostName, at));
+    if (code < 0x80) return std::nullopt;
+    out += static_cast<char>(code);
   }
   return out;
 }

@@ -44,22 +44,6 @@ TEST(CodePage437, EveryGlyphIsOneUtf8Character) {
   }
 }
 
-TEST(CodePage437, TypedCharactersRoundTrip) {
-  for (int code = 128; code <= 254; ++code) {
-    char32_t c = DecodeOne(GlyphUtf8(static_cast<std::uint8_t>(code)));
-    EXPECT_EQ(CodeFromUtf8(c), code) << code;
-  }
-  for (int code = 32; code <= 126; ++code) EXPECT_EQ(CodeFromUtf8(char32_t(code)), code);
-  EXPECT_EQ(CodeFromUtf8(U'\u00A0'), 255);
-}
-
-TEST(CodePage437, CharactersWithoutACode) {
-  // The pictures of the control codes are not typed characters.
-  for (char32_t c : {U'☺', U'♥', U'→', U'▼', U'⌂', U'€', U'\u0000', U'\u007F', U'\t', U'ŕ'}) {
-    EXPECT_EQ(CodeFromUtf8(c), -1) << static_cast<unsigned>(c);
-  }
-}
-
 TEST(CodePage437, AsciiStandIns) {
   const std::pair<int, char> cases[] = {
       {0, ' '},   {65, 'A'},  {126, '~'}, {130, 'e'}, {142, 'A'}, {179, '|'},
