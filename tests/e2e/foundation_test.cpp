@@ -72,6 +72,9 @@ TEST(Foundation, MissingDataPathFileStopsWithReportAndKeyWait) {
   EXPECT_EQ(column, 1);
   EXPECT_EQ(RowText(*run, 6), kTitle + Blank(20));  // the screen stays
   ExpectModesGivenBack(*run);
+  // The cursor's shape was never changed, so it is not reset either.
+  EXPECT_EQ(run->output.find("\x1b[0 q"), std::string::npos);
+  EXPECT_EQ(run->cursorShape, 0);
 }
 
 TEST(Foundation, ControlKeysArriveAsKeys) {
