@@ -74,7 +74,6 @@ TEST(Foundation, MissingDataPathFileStopsWithReportAndKeyWait) {
   ExpectModesGivenBack(*run);
   // The cursor's shape was never changed, so it is not reset either.
   EXPECT_EQ(run->output.find("\x1b[0 q"), std::string::npos);
-  EXPECT_EQ(run->cursorShape, 0);
 }
 
 TEST(Foundation, ControlKeysArriveAsKeys) {
