@@ -108,6 +108,11 @@ void StartConsole() {
   }
   InstallSignalHandlers(console.ttyFd, console.modesSaved ? &console.savedModes : nullptr);
   if (console.ttyFd >= 0 && console.modesSaved) OpenTerminal(console);
+  if (console.term == nullptr) {
+    // A terminal that cannot be driven is treated like none: text and keys as plain bytes.
+    console.inputIsConsole = false;
+    console.outputIsConsole = false;
+  }
   SetCrashRestoreText(kCrashRestore);
   gScreen.outputRedirected = !console.outputIsConsole;
   gKeyboard.source =
