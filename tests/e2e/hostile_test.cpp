@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "e2e/pty_harness.h"
@@ -208,6 +209,7 @@ TEST(Hostile, EachCaseEndsWithItsErrorOrWorks) {
       EXPECT_EQ(status.st_size, 0);
     }
     ExpectModesGivenBack(*run);
+    std::filesystem::remove_all(start);  // two of the cases leave a mebibyte behind
   }
 }
 
