@@ -61,8 +61,14 @@ HostOpen OpenHost(const std::string& path, int access) {
   do {
     handle = open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (handle < 0 && errno == EINTR);
-  if (handle < 0) return {-1, errno};
   struct stat status;
+  if (handle < 0) {
+    // A pipe without a reader refuses a write-only open as a missing device would; it is no file
+    // all the same, and refuses as a directory does.
+    int error = errno;
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) error = EISDIR;
+    return {-1, error};
+  }
   int error = fstat(handle, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EISDIR;
   if (error != 0) {
     close(handle);

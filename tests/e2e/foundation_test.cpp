@@ -22,15 +22,6 @@ std::string Blank(int n) {
   return std::string(n, ' ');
 }
 
-void ExpectModesGivenBack(TerminalRun& run) {
-  struct termios now = CurrentModes(run);
-  EXPECT_EQ(now.c_lflag, run.modesBefore.c_lflag);
-  EXPECT_EQ(now.c_iflag, run.modesBefore.c_iflag);
-  EXPECT_EQ(now.c_oflag, run.modesBefore.c_oflag);
-  EXPECT_TRUE(run.cursorVisible);
-  EXPECT_FALSE(run.altScreen);
-}
-
 // The key wait drops keys typed before it has paused; a test's key comes after the pause.
 void WaitForKeyWait(TerminalRun& run) {
   ASSERT_TRUE(WaitForText(run, 11, 1, kHitAnyKey)) << RowText(run, 9);

@@ -1,6 +1,7 @@
 #include "e2e/pty_harness.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -209,6 +210,17 @@ struct termios CurrentModes(TerminalRun& run) {
   struct termios modes;
   tcgetattr(run.master, &modes);
   return modes;
+}
+
+void ExpectModesGivenBack(TerminalRun& run) {
+  struct termios now = CurrentModes(run);
+  EXPECT_EQ(now.c_lflag, run.modesBefore.c_lflag);
+  EXPECT_EQ(now.c_iflag, run.modesBefore.c_iflag);
+  EXPECT_EQ(now.c_oflag, run.modesBefore.c_oflag);
+  EXPECT_EQ(now.c_cflag, run.modesBefore.c_cflag);
+  for (std::size_t i = 0; i < NCCS; ++i) EXPECT_EQ(now.c_cc[i], run.modesBefore.c_cc[i]) << i;
+  EXPECT_TRUE(run.cursorVisible);
+  EXPECT_FALSE(run.altScreen);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -232,6 +233,7 @@ TEST_F(Channels, OpenFailuresTheHostCanProduce) {
   MakeHostDirectory(tree.Path("locked"));
   MakeHostDirectory(tree.Path("folder"));
   WriteHostFile(tree.Path("plain"), "");
+  ASSERT_EQ(mkfifo(tree.Path("pipe").c_str(), 0644), 0);
   ImmutableGuard readOnlyDirectory(tree.Path("locked"));
   if (!readOnlyDirectory.applied) GTEST_SKIP() << "no immutable flag on this file system";
   struct Case {
@@ -242,6 +244,7 @@ TEST_F(Channels, OpenFailuresTheHostCanProduce) {
       {"locked\\master", {53, 75, 75, 75}},  // cannot be created
       {"nosuch\\master", {76, 76, 76, 76}}, {"plain\\master", {76, 76, 76, 76}},
       {"folder", {75, 75, 75, 75}},  // a directory where a file is wanted
+      {"pipe", {75, 75, 75, 75}},    // a pipe, with no reader or writer at its other end
       {"c:\\", {75, 75, 75, 75}},           {"a:\\master", {71, 71, 71, 71}},
       {"q:\\master", {68, 68, 68, 68}},     {"kybd:", {68, 68, 68, 68}},
   };
