@@ -71,8 +71,7 @@ void OpenTerminal(Console& console) {
   tickit_term_bind_event(console.term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey,
                          nullptr);
   TakeRawKeyboard(console);
-  tickit_term_refresh_size(console.term);
-  tickit_term_get_size(console.term, &console.lines, &console.columns);
+  ReadTerminalSize(console);
   // Whatever the terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
   TickitPen* plain = tickit_pen_new();
   tickit_term_setpen(console.term, plain);

@@ -135,8 +135,7 @@ void PlaceCursor(Console& console, const TextScreen& screen) {
 }
 
 void Redraw(Console& console) {
-  tickit_term_refresh_size(console.term);
-  tickit_term_get_size(console.term, &console.lines, &console.columns);
+  ReadTerminalSize(console);
   console.shownAttribute = -1;
   TickitPen* plain = tickit_pen_new();
   tickit_term_setpen(console.term, plain);
@@ -146,6 +145,16 @@ void Redraw(Console& console) {
 }
 
 }  // namespace
+
+void ReadTerminalSize(Console& console) {
+  tickit_term_refresh_size(console.term);
+  tickit_term_get_size(console.term, &console.lines, &console.columns);
+  // A terminal that tells no size (some pseudo-terminals say 0 by 0) is taken to be the PC's.
+  if (console.lines <= 0 || console.columns <= 0) {
+    console.lines = kScreenRows;
+    console.columns = kScreenColumns;
+  }
+}
 
 Console& TheConsole() {
   static Console console;

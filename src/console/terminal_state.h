@@ -39,6 +39,9 @@ struct TerminalPen {
 };
 TerminalPen PenForAttribute(CellAttribute attribute);
 
+// Asks the terminal its size; one that tells none counts as 80 by 25.
+void ReadTerminalSize(Console& console);
+
 // Sends the pen of `attribute` unless it is the one last sent.
 void SetPen(Console& console, CellAttribute attribute);
 
