@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test test-sanitize bench install deb clean format
+.PHONY: all setup build run test test-sanitize fuzz bench install deb clean format
 
 PREFIX ?= /usr/local
 
@@ -36,6 +36,13 @@ install: build
 # A Debian package of the program and its manual page, in $(BUILD)/.
 deb: build
 	cd $(BUILD) && cpack -G DEB
+
+# The fuzz targets, built with clang in $(BUILD)-fuzz, each run for FUZZ_SECONDS on a scratch
+# copy of its seeds (FUZZ_JOBS at once); fails when one finds a fault.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+fuzz: setup
+	FUZZ_JOBS=$(FUZZ_JOBS) bash scripts/fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
 # Benchmarks print figures and never fail the build.
 bench: setup

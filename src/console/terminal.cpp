@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "console/code_page_437.h"
+#include "console/key_sequence_guard.h"
 #include "console/signals.h"
 #include "console/terminal_state.h"
 #include "errors/error_stop.h"
@@ -32,6 +34,8 @@ bool IsControllingTerminal(int fd) {
   return isatty(fd) && session != -1 && tcgetsid(fd) == session;
 }
 
+}  // namespace
+
 int OnTerminalKey(TickitTerm*, TickitEventFlags, void* info, void*) {
   auto* event = static_cast<TickitKeyEventInfo*>(info);
   if (auto key = TranslateTerminalKey(event->type == TICKIT_KEYEV_TEXT, event->str)) {
@@ -39,6 +43,8 @@ int OnTerminalKey(TickitTerm*, TickitEventFlags, void* info, void*) {
   }
   return 1;
 }
+
+namespace {
 
 void TakeRawKeyboard(Console& console) {
   struct termios raw = console.savedModes;
@@ -65,6 +71,7 @@ void OpenTerminal(Console& console) {
   console.term = tickit_term_build(&builder);
   if (console.term == nullptr) return;
   tickit_term_set_utf8(console.term, console.utf8);
+  console.keyScan.utf8 = console.utf8;
   tickit_term_setctl_int(console.term, TICKIT_TERMCTL_ALTSCREEN, 0);
   tickit_term_setctl_int(console.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
   tickit_term_print(console.term, "\x1b[?25l");
@@ -148,25 +155,51 @@ void PollInputBytes(Keyboard& keyboard, bool wait) {
   }
 }
 
+// Reads what the terminal has sent and gives it to the key decoder. False when the terminal has
+// gone away.
+bool TakeTerminalInput(Console& console) {
+  char bytes[512];
+  ssize_t count = read(console.ttyFd, bytes, sizeof bytes);
+  if (count < 0) return errno == EINTR || errno == EAGAIN;
+  if (count == 0) return false;
+  PushTerminalBytes(console, std::string_view(bytes, static_cast<std::size_t>(count)));
+  return true;
+}
+
 void PollTerminal(Keyboard& keyboard, bool wait) {
   Console& console = TheConsole();
   do {
     // A lone Escape is told from the start of a key sequence by a short timeout.
-    int timeout = tickit_term_input_check_timeout_msec(console.term);
+    int timeout = CheckKeyWait(console);
     if (!wait && timeout < 0) timeout = 0;
     short events = WaitReadable(console.ttyFd, timeout);
     if (events & POLLIN) {
-      tickit_term_input_readable(console.term);
+      if (!TakeTerminalInput(console)) SignalStop(SIGHUP);
     } else if (events & (POLLHUP | POLLERR)) {
       SignalStop(SIGHUP);  // the terminal has gone away
     } else {
-      tickit_term_input_check_timeout_msec(console.term);
+      CheckKeyWait(console);
     }
     DrawModel();  // a resize while waiting draws the whole grid again
   } while (wait && keyboard.queue.empty());
 }
 
 }  // namespace
+
+void PushTerminalBytes(Console& console, std::string_view bytes) {
+  std::string guarded = GuardKeySequences(console.keyScan, bytes);
+  tickit_term_input_push_bytes(console.term, guarded.data(), guarded.size());
+}
+
+int CheckKeyWait(Console& console) {
+  int wait = tickit_term_input_check_timeout_msec(console.term);
+  if (wait < 0) {
+    // Nothing is pending: what was begun has been taken as it stood.
+    std::string held = EndSequenceWait(console.keyScan);
+    if (!held.empty()) tickit_term_input_push_bytes(console.term, held.data(), held.size());
+  }
+  return wait;
+}
 
 void PollKeys(Keyboard& keyboard, bool wait) {
   if (wait) PresentScreen();
@@ -198,7 +231,7 @@ void EndConsole() {
   // The terminal's late answers to the start-up questions are taken in here, so that none of them
   // reaches the shell after the run.
   struct pollfd tty = {console.ttyFd, POLLIN, 0};
-  if (poll(&tty, 1, 0) > 0 && (tty.revents & POLLIN)) tickit_term_input_readable(console.term);
+  if (poll(&tty, 1, 0) > 0 && (tty.revents & POLLIN)) TakeTerminalInput(console);
   tickit_term_print(console.term, console.shapeChanged ? "\x1b[0 q\x1b[?25h" : "\x1b[?25h");
   tickit_term_flush(console.term);
   tickit_term_teardown(console.term);

@@ -4,7 +4,9 @@
 #include <termios.h>
 #include <tickit.h>
 #include <array>
+#include <string_view>
 
+#include "console/key_sequence_guard.h"
 #include "console/text_screen.h"
 
 struct Console {
@@ -26,9 +28,22 @@ struct Console {
   int cursorShape = 0;  // 0 the terminal's own, else the DECSCUSR shape last set
   bool shapeChanged = false;
   bool ended = false;
+  KeySequenceScan keyScan;  // where the terminal's input stands for the sequence guard
 };
 
 Console& TheConsole();
+
+// The terminal library's key event handler: puts the key of the event at the end of the run's
+// type-ahead queue, or drops the event when the program does not know its key.
+int OnTerminalKey(TickitTerm* term, TickitEventFlags flags, void* info, void* user);
+
+// Gives bytes that the terminal sent to the key decoder, past the sequence guard; the keys
+// decoded go to the run's keyboard through OnTerminalKey.
+void PushTerminalBytes(Console& console, std::string_view bytes);
+
+// Lets the decoder take a key sequence whose wait for more bytes is over as it stands. Returns
+// the milliseconds it still waits for the rest of one, or -1 when nothing is pending.
+int CheckKeyWait(Console& console);
 
 // The terminal's colours for a cell attribute: palette indexes 0 to 15 for the foreground (8 to
 // 15 the bright entries), 0 to 7 for the background, and blink.

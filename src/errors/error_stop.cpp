@@ -14,7 +14,7 @@ std::string_view SourceRelativeName(std::string_view file) {
 
 }  // namespace
 
-std::uint32_t CallSiteAddress(const std::source_location& site) {
+std::uint32_t CallSiteAddress(const CallSite& site) {
   // FNV-1a over the file, line and column of the call.
   std::uint32_t hash = 2166136261u;
   auto mix = [&hash](unsigned char byte) {
@@ -35,7 +35,7 @@ std::string FormatAddress(std::uint32_t address) {
   return text;
 }
 
-void RaiseError(int number, std::source_location site) {
+void RaiseError(int number, CallSite site) {
   // A number outside 1 to 255 cannot be told apart from the other stop codes; it reads as 255,
   // which the report shows as "Unprintable error".
   int code = number >= 1 && number <= 255 ? number : 255;

@@ -4,8 +4,32 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
+#include <version>
+
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+
+// Where a call was made in the source.
+using CallSite = std::source_location;
+#else
+// A standard library without std::source_location (libstdc++ 12 under clang 14, which the fuzz
+// build uses): the compiler's builtins give the same file, line and column.
+struct CallSite {
+  static constexpr CallSite current(const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE(),
+                                    unsigned column = __builtin_COLUMN()) noexcept {
+    return {file, line, column};
+  }
+  constexpr const char* file_name() const noexcept { return file; }
+  constexpr unsigned line() const noexcept { return lineNumber; }
+  constexpr unsigned column() const noexcept { return columnNumber; }
+
+  const char* file;
+  unsigned lineNumber;
+  unsigned columnNumber;
+};
+#endif
 
 // Stop codes: 0 the normal end, 1 to 255 an error number, 0x800D a break stop.
 inline constexpr std::uint16_t kNormalEndCode = 0;
@@ -20,8 +44,7 @@ struct RunStop {
 };
 
 // Ends the run with error `number` (1 to 255). Never returns.
-[[noreturn]] void RaiseError(int number,
-                             std::source_location site = std::source_location::current());
+[[noreturn]] void RaiseError(int number, CallSite site = CallSite::current());
 
 // Ends the run with "*Break*" (Ctrl-C or Ctrl-Break while a line is typed). Never returns.
 [[noreturn]] void BreakStop();
@@ -33,7 +56,7 @@ struct RunStop {
 [[noreturn]] void SignalStop(int signal);
 
 // A number fixed for each call site of the same build: distinct sites give distinct numbers.
-std::uint32_t CallSiteAddress(const std::source_location& site);
+std::uint32_t CallSiteAddress(const CallSite& site);
 
 // The address as the report shows it: four upper-case hex digits, a colon, four more.
 std::string FormatAddress(std::uint32_t address);
