@@ -134,3 +134,10 @@ void EmptyFile(const std::string& path) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd >= 0) close(fd);
 }
+
+std::string AbsolutePath(const char* path) {
+  char* absolute = realpath(path, nullptr);
+  std::string result = absolute != nullptr ? absolute : path;
+  free(absolute);
+  return result;
+}

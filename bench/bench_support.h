@@ -46,5 +46,8 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::string& direc
 double NowSeconds();
 double Median(std::vector<double> values);
 
+// The absolute path of `path`, which the runs need as they start in another directory.
+std::string AbsolutePath(const char* path);
+
 // Empties a file in place, so that its directory does not change.
 void EmptyFile(const std::string& path);

@@ -6,8 +6,9 @@
 // repetition, so that a slow spell of the machine falls on both sides of a ratio.
 //
 // Every run starts with an empty dte.fle that is already there, in a start directory that has
-// not changed for some seconds, as a user's has. With --fresh-log each run starts without
-// dte.fle instead and so creates it, changing the directory.
+// not changed for some seconds, as a user's has: the program reads a directory afresh for every
+// lookup while the directory's times are younger than a few seconds (kLookupSettledAge). With
+// --fresh-log each run starts without dte.fle instead and so creates it, changing the directory.
 // Another argument names another build of the program to measure in its place.
 #include <unistd.h>
 
@@ -23,12 +24,12 @@ namespace {
 constexpr int kEntries = 32767;
 constexpr int kRepetitions = 9;
 constexpr double kGoal = 1.3;
-constexpr unsigned kSettleSeconds = 4;
+constexpr unsigned kSettleSeconds = 4;  // more than kLookupSettledAge
 
 enum Side { kFloor, kToNull, kToPty, kSides };
 
 struct Options {
-  const char* program = KAVORIN_BINARY;
+  std::string program = KAVORIN_BINARY;
   bool freshLog = false;
 };
 
@@ -58,7 +59,7 @@ Options ReadOptions(int argc, char** argv) {
     if (std::strcmp(argv[i], "--fresh-log") == 0) {
       options.freshLog = true;
     } else {
-      options.program = argv[i];
+      options.program = AbsolutePath(argv[i]);
     }
   }
   return options;

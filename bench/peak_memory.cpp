@@ -13,9 +13,9 @@ constexpr int kEntries = 32767;
 constexpr double kGoalMiB = 4;
 
 // The peak in MiB of one run, or a negative value when the run failed.
-double PeakMiB(const ListingFixture& fixture, const char* output) {
+double PeakMiB(const ListingFixture& fixture, const char* output, const std::string& program) {
   std::string command = std::string(PEAK_PROBE_BINARY) + " " + output + " '" + fixture.directory +
-                        "' '" + fixture.keys + "' " + KAVORIN_BINARY;
+                        "' '" + fixture.keys + "' '" + program + "'";
   FILE* probe = popen(command.c_str(), "r");
   if (probe == nullptr) return -1;
   long kib = 0;
@@ -27,10 +27,12 @@ double PeakMiB(const ListingFixture& fixture, const char* output) {
 
 }  // namespace
 
-int main() {
+// An argument names another build of the program to measure in its place.
+int main(int argc, char** argv) {
+  std::string program = argc > 1 ? AbsolutePath(argv[1]) : KAVORIN_BINARY;
   ListingFixture fixture = MakeListingFixture(kEntries);
-  double toPty = PeakMiB(fixture, "pty");
-  double toNull = PeakMiB(fixture, "null");
+  double toPty = PeakMiB(fixture, "pty", program);
+  double toNull = PeakMiB(fixture, "null", program);
   if (toPty < 0 || toNull < 0) {
     std::printf("4. peak memory: not measured, a run failed\n");
     return 1;

@@ -2,7 +2,9 @@
 // program that does nothing but clear an 80x25 terminal in white on red. Both run in a
 // pseudo-terminal whose output goes through a terminal emulator; the clock stops when the
 // emulator shows the complete screen. The program runs where there is no default.pth, so it stops
-// at its report right under the title and waits for a key there.
+// at its report right under the title and waits for a key there. The figure is the median over
+// the repetitions of the program's time over the floor's time in the same repetition. An
+// argument names another build of the program to measure in its place.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -87,25 +89,27 @@ double SecondsToScreen(const char* binary, const std::string& directory, const s
 
 }  // namespace
 
-// An argument names another build of the program to measure in its place.
 int main(int argc, char** argv) {
-  const char* program = argc > 1 ? argv[1] : KAVORIN_BINARY;
+  std::string program = argc > 1 ? AbsolutePath(argv[1]) : KAVORIN_BINARY;
   std::string directory = MakeTempDirectory();  // no default.pth here
-  std::vector<double> programTimes, floorTimes;
+  std::vector<double> programTimes, floorTimes, ratios;
   for (int repetition = 0; repetition < kRepetitions; ++repetition) {
-    double a = SecondsToScreen(CLEAR_FLOOR_BINARY, directory, "");
-    double b = SecondsToScreen(program, directory, kTitle);
+    // The two sides take turns in going first.
+    bool floorFirst = repetition % 2 == 0;
+    double a = floorFirst ? SecondsToScreen(CLEAR_FLOOR_BINARY, directory, "") : 0;
+    double b = SecondsToScreen(program.c_str(), directory, kTitle);
+    if (!floorFirst) a = SecondsToScreen(CLEAR_FLOOR_BINARY, directory, "");
     if (a < 0 || b < 0) {
       std::printf("3. start to title screen: not measured, a screen did not come\n");
       return 1;
     }
     floorTimes.push_back(a);
     programTimes.push_back(b);
+    ratios.push_back(b / a);
   }
   std::printf(
       "3. start to complete title screen: %.2f ms, clearing floor %.2f ms: ratio %.2f  "
       "(goal: at most %.1f)\n",
-      Median(programTimes) * 1e3, Median(floorTimes) * 1e3,
-      Median(programTimes) / Median(floorTimes), kGoal);
+      Median(programTimes) * 1e3, Median(floorTimes) * 1e3, Median(ratios), kGoal);
   return 0;
 }
