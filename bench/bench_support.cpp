@@ -1,7 +1,6 @@
 #include "bench_support.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -63,7 +63,7 @@ std::vector<MasterEntry> VariedEntries(int count) {
     entry.fileNumber = 1 + i % 255;
     entry.fieldCount = 5 + i % 3;
     entry.startDate = static_cast<float>(800101 + (i * 7919) % 190000);
-    entry.endDate = static_cast<float>(1000101 + (i * 104729) % 11130);
+    entry.endDate = static_cast<float>(1000101 + (i * 104729LL) % 11130);
     entries.push_back(entry);
   }
   return entries;
@@ -140,4 +140,9 @@ std::string AbsolutePath(const char* path) {
   std::string result = absolute != nullptr ? absolute : path;
   free(absolute);
   return result;
+}
+
+void RemoveTree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
 }

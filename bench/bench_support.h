@@ -51,3 +51,6 @@ std::string AbsolutePath(const char* path);
 
 // Empties a file in place, so that its directory does not change.
 void EmptyFile(const std::string& path);
+
+// Removes a fixture directory with everything in it.
+void RemoveTree(const std::string& path);

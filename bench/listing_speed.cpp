@@ -65,11 +65,7 @@ Options ReadOptions(int argc, char** argv) {
   return options;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options = ReadOptions(argc, argv);
-  ListingFixture fixture = MakeListingFixture(kEntries);
+int MeasureListing(const ListingFixture& fixture, const Options& options) {
   EmptyFile(fixture.log);
   if (!options.freshLog) sleep(kSettleSeconds);
   std::size_t logSize = ExpectedLogSize(fixture.entries);
@@ -98,4 +94,14 @@ int main(int argc, char** argv) {
       Median(perEntry[kToPty]), Median(perEntry[kFloor]), Median(ratioToNull), Median(ratioToPty),
       kGoal);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = ReadOptions(argc, argv);
+  ListingFixture fixture = MakeListingFixture(kEntries);
+  int status = MeasureListing(fixture, options);
+  RemoveTree(fixture.directory);
+  return status;
 }

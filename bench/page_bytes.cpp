@@ -34,15 +34,12 @@ std::size_t BytesAfterKeys(TerminalRun& run, const std::string& keys, int lastSh
   return run.output.size() - before;
 }
 
-}  // namespace
-
-int main() {
-  ListingFixture fixture = MakeListingFixture(kEntries);
+int MeasurePages(const ListingFixture& fixture) {
   RunOptions options;
   options.directory = fixture.directory;
   ProgramRun run(options);
   if (!WaitForText(*run, 13, 1, kQuestionPrompt)) {
-    std::printf("terminal bytes per page: not measured, the dialogue did not come\n");
+    std::printf("1. terminal bytes per page: not measured, the dialogue did not come\n");
     return 1;
   }
   Pump(*run, 300);  // the terminal's answers to the start-up questions are taken in
@@ -51,7 +48,7 @@ int main() {
   std::size_t changeBytes = BytesAfterKeys(*run, " ", 29);
   int changeCells = NonBlankCells(*run, 6, 21);
   if (firstBytes == 0 || changeBytes == 0) {
-    std::printf("terminal bytes per page: not measured, a page did not come\n");
+    std::printf("1. terminal bytes per page: not measured, a page did not come\n");
     return 1;
   }
   double firstRatio = static_cast<double>(firstBytes) / firstCells;
@@ -61,4 +58,13 @@ int main() {
       "page change %zu bytes / %d cells of the list area = %.2f  (goal: at most %.2f)\n",
       firstBytes, firstCells, firstRatio, changeBytes, changeCells, changeRatio, kGoal);
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  ListingFixture fixture = MakeListingFixture(kEntries);
+  int status = MeasurePages(fixture);
+  RemoveTree(fixture.directory);
+  return status;
 }

@@ -25,12 +25,7 @@ double PeakMiB(const ListingFixture& fixture, const char* output, const std::str
   return read && status == 0 ? static_cast<double>(kib) / 1024 : -1;
 }
 
-}  // namespace
-
-// An argument names another build of the program to measure in its place.
-int main(int argc, char** argv) {
-  std::string program = argc > 1 ? AbsolutePath(argv[1]) : KAVORIN_BINARY;
-  ListingFixture fixture = MakeListingFixture(kEntries);
+int MeasurePeak(const ListingFixture& fixture, const std::string& program) {
   double toPty = PeakMiB(fixture, "pty", program);
   double toNull = PeakMiB(fixture, "null", program);
   if (toPty < 0 || toNull < 0) {
@@ -42,4 +37,15 @@ int main(int argc, char** argv) {
       "(goal: under %.0f MiB)\n",
       std::max(toPty, toNull), toPty, toNull, kGoalMiB);
   return 0;
+}
+
+}  // namespace
+
+// An argument names another build of the program to measure in its place.
+int main(int argc, char** argv) {
+  std::string program = argc > 1 ? AbsolutePath(argv[1]) : KAVORIN_BINARY;
+  ListingFixture fixture = MakeListingFixture(kEntries);
+  int status = MeasurePeak(fixture, program);
+  RemoveTree(fixture.directory);
+  return status;
 }

@@ -87,11 +87,7 @@ double SecondsToScreen(const char* binary, const std::string& directory, const s
   return seconds;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::string program = argc > 1 ? AbsolutePath(argv[1]) : KAVORIN_BINARY;
-  std::string directory = MakeTempDirectory();  // no default.pth here
+int MeasureStart(const std::string& program, const std::string& directory) {
   std::vector<double> programTimes, floorTimes, ratios;
   for (int repetition = 0; repetition < kRepetitions; ++repetition) {
     // The two sides take turns in going first.
@@ -112,4 +108,14 @@ int main(int argc, char** argv) {
       "(goal: at most %.1f)\n",
       Median(programTimes) * 1e3, Median(floorTimes) * 1e3, Median(ratios), kGoal);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string program = argc > 1 ? AbsolutePath(argv[1]) : KAVORIN_BINARY;
+  std::string directory = MakeTempDirectory();  // no default.pth here
+  int status = MeasureStart(program, directory);
+  RemoveTree(directory);
+  return status;
 }
