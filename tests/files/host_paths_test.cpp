@@ -139,7 +139,7 @@ TEST_F(HostPaths, RememberedLookupsFollowEveryChangeOfTheDirectory) {
   };
   ExpectMapping({"kept\\dte.fle", "kept/dte.fle"});
   ExpectMapping({"kept\\dte.fle", "kept/dte.fle"});  // remembered
-  WriteHostFile(tree.Path("kept/DTE.FLE"), "y");    // first in byte order
+  WriteHostFile(tree.Path("kept/DTE.FLE"), "y");     // first in byte order
   changed();
   ExpectMapping({"kept\\dte.fle", "kept/DTE.FLE"});
   std::remove(tree.Path("kept/DTE.FLE").c_str());
