@@ -44,10 +44,15 @@ FUZZ_JOBS ?= 1
 fuzz: setup
 	FUZZ_JOBS=$(FUZZ_JOBS) bash scripts/fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
-# Benchmarks print figures and never fail the build.
+# Benchmarks print figures and never fail the build. The four figures come first, one line
+# each with its goal (bench/RESULTS.md holds the latest), then the exhaustive MBF check.
 bench: setup
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DKAVORIN_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
+	$(BUILD)-bench/bench/page_bytes || true
+	$(BUILD)-bench/bench/listing_speed || true
+	$(BUILD)-bench/bench/start_time || true
+	$(BUILD)-bench/bench/peak_memory || true
 	$(BUILD)-bench/bench/mbf_exhaustive || true
 
 format:

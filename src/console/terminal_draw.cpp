@@ -17,9 +17,10 @@ namespace {
 // The PC's colour numbers against the terminal's: blue and red (and cyan and brown) trade places.
 constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Unchanged cells shorter than this between two changed ones are written again rather than
-// jumped over: a cursor move costs about as much.
-constexpr int kLargestGapToRewrite = 4;
+// The bytes of a move to `column` within the cursor's row: ESC [ column G.
+int ColumnMoveBytes(int column) {
+  return column < 10 ? 4 : 5;
+}
 
 bool SameCell(const ScreenCell& a, const ScreenCell& b) {
   return a.code == b.code && a.attribute == b.attribute;
@@ -63,8 +64,10 @@ void ApplyScroll(Console& console, const ScrollEvent& scroll) {
   console.staleRows[scroll.bottom - 1] = true;
 }
 
-void DrawRun(Console& console, const TextScreen& screen, int row, int first, int last) {
-  tickit_term_goto(console.term, row - 1, first - 1);
+// Draws columns first..last of `row`. `inRow`: the terminal's cursor already stands in this row,
+// so that a move to the column is enough, and a shorter one than to row and column.
+void DrawRun(Console& console, const TextScreen& screen, int row, int first, int last, bool inRow) {
+  tickit_term_goto(console.term, inRow ? -1 : row - 1, first - 1);
   std::string text;
   CellAttribute attribute = screen.cells[row - 1][first - 1].attribute;
   for (int column = first; column <= last; ++column) {
@@ -87,19 +90,26 @@ void DrawRow(Console& console, const TextScreen& screen, int row) {
   console.staleRows[row - 1] = false;
   int width = VisibleColumns(console);
   int column = 1;
+  bool inRow = false;
+  auto changed = [&](int c) {
+    return all || !SameCell(screen.cells[row - 1][c - 1], console.shown[row - 1][c - 1]);
+  };
   while (column <= width) {
-    auto changed = [&](int c) {
-      return all || !SameCell(screen.cells[row - 1][c - 1], console.shown[row - 1][c - 1]);
-    };
     if (!changed(column)) {
       ++column;
       continue;
     }
+    // Unchanged cells between two changed ones are written again where that costs no more bytes
+    // than moving over them.
     int last = column;
-    for (int next = column + 1; next <= width && next - last <= kLargestGapToRewrite; ++next) {
-      if (changed(next)) last = next;
+    for (int next = column + 1; next <= width; ++next) {
+      if (!changed(next)) continue;
+      if (next - last - 1 > ColumnMoveBytes(next)) break;
+      last = next;
     }
-    DrawRun(console, screen, row, column, last);
+    // A run that ends before the last column leaves the cursor in the row, right behind it.
+    DrawRun(console, screen, row, column, last, inRow);
+    inRow = true;
     column = last + 1;
   }
 }

@@ -74,7 +74,9 @@ HostOpen OpenHost(const std::string& path, int access) {
     close(handle);
     return {-1, error};
   }
-  fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+  // Of the flags that F_SETFL changes, the open set only O_NONBLOCK: clearing them all is
+  // clearing it, without asking for the flags first.
+  fcntl(handle, F_SETFL, 0);
   return {handle, 0};
 }
 
@@ -189,7 +191,10 @@ void PositionForAppend(FileChannel& channel) {
   ssize_t got = ReadAt(channel.handle, tail.data(), static_cast<std::size_t>(size - start), start);
   if (got < 0) FailChannel(channel.number, TransferError(errno));
   off_t at = start + static_cast<off_t>(AppendStart(tail.data(), static_cast<std::size_t>(got)));
-  if (lseek(channel.handle, at, SEEK_SET) < 0) FailChannel(channel.number, TransferError(errno));
+  // The positioned read left the position at the end, where most appends start.
+  if (at != size && lseek(channel.handle, at, SEEK_SET) < 0) {
+    FailChannel(channel.number, TransferError(errno));
+  }
 }
 
 FileChannel& OpenedChannel(int number) {

@@ -64,10 +64,11 @@ void ReadRecord(int channel, std::int32_t recordNumber) {
   FileChannel& file = RecordChannel(channel);
   std::uint64_t offset = static_cast<std::uint64_t>(recordNumber - 1) * file.buffer.size();
   if (offset > std::numeric_limits<std::uint32_t>::max()) RaiseError(kBadRecordNumber);
-  if (lseek(file.handle, static_cast<off_t>(offset), SEEK_SET) < 0) RaiseError(kBadRecordNumber);
+  // One positioned read: the record's place and its bytes in one call.
   std::size_t done = 0;
   while (done < file.buffer.size()) {
-    ssize_t got = read(file.handle, file.buffer.data() + done, file.buffer.size() - done);
+    ssize_t got = pread(file.handle, file.buffer.data() + done, file.buffer.size() - done,
+                        static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) RaiseError(TransferFailureError(ConditionOfHostError(errno)));
     if (got == 0) break;

@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "errors/error_stop.h"
@@ -78,7 +80,8 @@ bool MayMatch(std::string_view hostName, std::string_view component) {
 
 // The name of the entry of host directory `directory` that `component` names, or nothing.
 // When the directory cannot be read, nothing is found and the caller's plain spelling is tried.
-std::optional<std::string> FindHostEntry(const std::string& directory, std::string_view component) {
+std::optional<std::string> ScanHostDirectory(const std::string& directory,
+                                             std::string_view component) {
   DIR* stream = opendir(directory.c_str());
   if (stream == nullptr) return std::nullopt;
   std::optional<std::string> best;
@@ -100,7 +103,86 @@ std::optional<std::string> FindHostEntry(const std::string& directory, std::stri
   return best;
 }
 
+// What tells one state of a directory from another: which directory it is, and the times that
+// every added, removed or renamed entry sets anew.
+struct DirectoryStamp {
+  dev_t device;
+  ino_t inode;
+  timespec modified;
+  timespec changed;
+};
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameStamp(const DirectoryStamp& a, const DirectoryStamp& b) {
+  return a.device == b.device && a.inode == b.inode && SameTime(a.modified, b.modified) &&
+         SameTime(a.changed, b.changed);
+}
+
+struct RememberedLookup {
+  std::string directory;
+  std::string component;
+  DirectoryStamp stamp;
+  std::optional<std::string> entry;
+};
+
+// The log is opened afresh for every entry shown; a handful of lookups covers every name a run
+// opens.
+constexpr std::size_t kRememberedLookups = 8;
+std::vector<RememberedLookup> gRememberedLookups;
+std::chrono::nanoseconds gSettledAge = kLookupSettledAge;
+
+std::chrono::nanoseconds SinceEpoch(const timespec& time) {
+  return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+// Times are settled when they lie far enough before `now` that any later change of the directory
+// must stamp other times, even on a file system that stamps in steps of seconds from a clock
+// that lags.
+bool Settled(const DirectoryStamp& stamp, const timespec& now) {
+  auto latest = SinceEpoch(now) - gSettledAge;
+  return SinceEpoch(stamp.modified) < latest && SinceEpoch(stamp.changed) < latest;
+}
+
+void Remember(RememberedLookup lookup) {
+  std::erase_if(gRememberedLookups, [&](const RememberedLookup& old) {
+    return old.directory == lookup.directory && old.component == lookup.component;
+  });
+  if (gRememberedLookups.size() == kRememberedLookups) {
+    gRememberedLookups.erase(gRememberedLookups.begin());
+  }
+  gRememberedLookups.push_back(std::move(lookup));
+}
+
+// ScanHostDirectory, but what it found is remembered while the directory stays as it was, so
+// that the same name in the same directory costs one look at the directory's times instead of a
+// read of all its entries. Only settled times are trusted: a change made within the step of a
+// coarse clock could leave the times of a young directory as they were.
+std::optional<std::string> FindHostEntry(const std::string& directory, std::string_view component) {
+  // The clock is read first: times that are settled now are settled for every later change.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct stat status;
+  if (stat(directory.c_str(), &status) != 0) return ScanHostDirectory(directory, component);
+  DirectoryStamp stamp = {status.st_dev, status.st_ino, status.st_mtim, status.st_ctim};
+  for (const RememberedLookup& lookup : gRememberedLookups) {
+    if (lookup.directory == directory && lookup.component == component &&
+        SameStamp(lookup.stamp, stamp)) {
+      return lookup.entry;
+    }
+  }
+  std::optional<std::string> entry = ScanHostDirectory(directory, component);
+  if (Settled(stamp, now)) Remember({directory, std::string(component), stamp, entry});
+  return entry;
+}
+
 }  // namespace
+
+void SetLookupSettledAge(std::chrono::nanoseconds age) {
+  gSettledAge = age;
+}
 
 void SetStartDirectory(const std::string& hostDir) {
   std::string directory = hostDir;

@@ -3,6 +3,7 @@
 // there are no other drives. This is the one place that turns a DOS name into a host path.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,13 @@ bool DriveExists(char drive);
 // spelling in the directory. Fails with 71 on A: and B:, 68 on a drive that does not exist, and
 // 76 when a directory component is missing or is not a directory.
 std::string MapToHostPath(const std::string& resolvedName);
+
+// Lookups of a name in a host directory are remembered while the directory's identity and times
+// stay as they were, once those times are at least this old; younger times could still be
+// stamped again unchanged (file systems stamp times in steps of up to two seconds). Tests set
+// another age; a negative one trusts every directory at once.
+inline constexpr std::chrono::seconds kLookupSettledAge{3};
+void SetLookupSettledAge(std::chrono::nanoseconds age);
 
 // The UTF-8 host spelling of a name of PC bytes: bytes 128 to 255 become their code page 437
 // characters.

@@ -1,6 +1,7 @@
 #include "values/number_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "values/strings.h"
@@ -89,7 +90,17 @@ void AppendPositionalForm(const ShownDigits& shown, std::string& text) {
 std::string FormatSingle(float value) {
   if (value == 0.0f) return " 0";
   std::string text(1, value < 0.0f ? '-' : ' ');
-  ShownDigits shown = RoundToShownDigits(value < 0.0f ? -value : value);
+  float magnitude = value < 0.0f ? -value : value;
+  if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
+    // A whole number of at most 7 digits is shown as it is, with no rounding to do: the common
+    // case of record numbers and dates, without the long way through 16 digits.
+    char digits[8];
+    text.append(
+        digits,
+        std::to_chars(digits, digits + sizeof digits, static_cast<std::int32_t>(magnitude)).ptr);
+    return text;
+  }
+  ShownDigits shown = RoundToShownDigits(magnitude);
   if (shown.exponent > kShownDigits || shown.exponent < -kShownDigits ||
       shown.count + shown.exponent > kShownDigits) {
     AppendExponentForm(shown, text);

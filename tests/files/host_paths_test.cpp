@@ -1,7 +1,10 @@
 #include "files/host_paths.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
 #include "files/dos_names.h"
@@ -121,4 +124,30 @@ TEST_F(HostPaths, DrivesOtherThanC) {
       {"q:\\master", "", 68}, {"1:\\master", "", 68},
   };
   for (const MappingCase& c : cases) ExpectMapping(c);
+}
+
+// Every directory counts as settled here, so each lookup is remembered, and the directory's
+// modification time is moved on by hand after each change, as a clock in coarse steps might not.
+TEST_F(HostPaths, RememberedLookupsFollowEveryChangeOfTheDirectory) {
+  SetLookupSettledAge(-std::chrono::hours(1));
+  MakeHostDirectory(tree.Path("kept"));
+  WriteHostFile(tree.Path("kept/dte.fle"), "x");
+  int step = 0;
+  auto changed = [&] {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000 + ++step, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, tree.Path("kept").c_str(), times, 0), 0);
+  };
+  ExpectMapping({"kept\\dte.fle", "kept/dte.fle"});
+  ExpectMapping({"kept\\dte.fle", "kept/dte.fle"});  // remembered
+  WriteHostFile(tree.Path("kept/DTE.FLE"), "y");     // first in byte order
+  changed();
+  ExpectMapping({"kept\\dte.fle", "kept/DTE.FLE"});
+  std::remove(tree.Path("kept/DTE.FLE").c_str());
+  std::rename(tree.Path("kept/dte.fle").c_str(), tree.Path("kept/dte.flex").c_str());
+  changed();
+  ExpectMapping({"kept\\dte.fle", "kept/dte.flex"});
+  std::remove(tree.Path("kept/dte.flex").c_str());
+  changed();
+  ExpectMapping({"kept\\DTE.FLE", "kept/dte.fle"});  // none: where it is to be created
+  SetLookupSettledAge(kLookupSettledAge);
 }

@@ -1,0 +1,148 @@
+#include "bench_support.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+constexpr int kEntriesPerPage = 15;
+
+const char* const kNameWords[] = {"ACME",    "GLOBAL", "NORTH STAR", "UNITED", "PACIFIC",
+                                  "MIDLAND", "ZENITH", "OMEGA",      "IRON",   "BLUE RIVER"};
+const char* const kNameKinds[] = {"CORP", "INDS", "GOLD", "OIL", "TECH", "BANK", "", "MINES"};
+
+void SetUpChild(const std::string& directory, const std::string& stdinFile) {
+  if (chdir(directory.c_str()) != 0) _exit(120);
+  int in = open(stdinFile.empty() ? "/dev/null" : stdinFile.c_str(), O_RDONLY);
+  if (in < 0 || dup2(in, STDIN_FILENO) < 0) _exit(121);
+  setenv("TERM", "xterm", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+}
+
+[[noreturn]] void Exec(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+std::size_t Drain(int master) {
+  std::size_t total = 0;
+  char bytes[65536];
+  for (;;) {
+    ssize_t got = read(master, bytes, sizeof bytes);
+    if (got > 0) {
+      total += static_cast<std::size_t>(got);
+    } else if (got == 0 || errno != EINTR) {
+      return total;  // EIO once the child's side is closed
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<MasterEntry> VariedEntries(int count) {
+  std::vector<MasterEntry> entries;
+  for (int i = 1; i <= count; ++i) {
+    MasterEntry entry;
+    std::string word = kNameWords[i % 10];
+    std::string kind = kNameKinds[(i / 10) % 8];
+    entry.name = (word + " " + kind + " " + std::to_string(i % 97)).substr(0, 16);
+    entry.ticker = (word.substr(0, 1 + i % 4) + std::to_string(i)).substr(0, 11);
+    entry.fileNumber = 1 + i % 255;
+    entry.fieldCount = 5 + i % 3;
+    entry.startDate = static_cast<float>(800101 + (i * 7919) % 190000);
+    entry.endDate = static_cast<float>(1000101 + (i * 104729LL) % 11130);
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+ListingFixture MakeListingFixture(int count) {
+  ListingFixture fixture;
+  fixture.directory = MakeTempDirectory();
+  fixture.entries = VariedEntries(count);
+  WriteFile(fixture.directory + "/default.pth", "data\\\r\n");
+  std::string data = fixture.directory + "/data";
+  mkdir(data.c_str(), 0755);
+  fixture.master = data + "/master";
+  WriteFile(fixture.master, MasterFile(count, fixture.entries));
+  fixture.log = fixture.directory + "/dte.fle";
+  fixture.keys = fixture.directory + "/keys";
+  // Enter for the question, a blank at every page wait, a y for the closing prompt.
+  std::string keys = "\r";
+  keys.append(static_cast<std::size_t>(count / kEntriesPerPage), ' ');
+  keys += 'y';
+  WriteFile(fixture.keys, keys);
+  return fixture;
+}
+
+ChildRun RunChild(const std::vector<std::string>& argv, const std::string& directory,
+                  const std::string& stdinFile, ChildOutput output) {
+  ChildRun run;
+  int master = -1;
+  struct winsize size = {25, 80, 0, 0};
+  double start = NowSeconds();
+  pid_t pid = output == ChildOutput::Pty ? forkpty(&master, nullptr, nullptr, &size) : fork();
+  if (pid == 0) {
+    if (output == ChildOutput::DevNull) {
+      setsid();  // no controlling terminal: the program finds no console at all
+      int null = open("/dev/null", O_WRONLY);
+      if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(122);
+    }
+    SetUpChild(directory, stdinFile);
+    Exec(argv);
+  }
+  if (pid < 0) return run;
+  if (master >= 0) run.outputBytes = Drain(master);
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  run.seconds = NowSeconds() - start;
+  if (master >= 0) close(master);
+  run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.maxRssKiB = usage.ru_maxrss;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+double NowSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void EmptyFile(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd >= 0) close(fd);
+}
+
+std::string AbsolutePath(const char* path) {
+  char* absolute = realpath(path, nullptr);
+  std::string result = absolute != nullptr ? absolute : path;
+  free(absolute);
+  return result;
+}
+
+void RemoveTree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
