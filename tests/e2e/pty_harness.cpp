@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -263,12 +264,31 @@ std::string MasterFile(int count, const std::vector<MasterEntry>& entries) {
   return file;
 }
 
+namespace {
+
+// The directories the tests made, removed when the test program ends.
+struct TempDirectories {
+  std::vector<std::string> paths;
+  ~TempDirectories() {
+    for (const std::string& path : paths) {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  }
+};
+
+TempDirectories gTempDirectories;
+
+}  // namespace
+
 std::string MakeTempDirectory() {
   const char* base = getenv("TMPDIR");
   std::string pattern = std::string(base ? base : "/tmp") + "/kavorin-e2e-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  return mkdtemp(buffer.data());
+  std::string path = mkdtemp(buffer.data());
+  gTempDirectories.paths.push_back(path);
+  return path;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
