@@ -9,9 +9,12 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 #include <vterm.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -67,8 +70,21 @@ TerminalRun* StartRun(const RunOptions& options) {
   auto* run = new TerminalRun;
   struct winsize size = {static_cast<unsigned short>(options.rows),
                          static_cast<unsigned short>(options.columns), 0, 0};
-  pid_t pid = forkpty(&run->master, nullptr, nullptr, &size);
+  // The modes are read before the program starts: once it runs, it may already have changed them.
+  int slave = -1;
+  if (openpty(&run->master, &slave, nullptr, nullptr, &size) != 0) {
+    perror("openpty");
+    std::abort();
+  }
+  tcgetattr(run->master, &run->modesBefore);
+  pid_t pid = fork();
+  if (pid < 0) {
+    perror("fork");
+    std::abort();
+  }
   if (pid == 0) {
+    close(run->master);
+    if (login_tty(slave) != 0) _exit(119);
     if (chdir(options.directory.c_str()) != 0) _exit(120);
     if (!options.stdinFile.empty()) {
       int fd = open(options.stdinFile.c_str(), O_RDONLY);
@@ -83,8 +99,8 @@ TerminalRun* StartRun(const RunOptions& options) {
     execl(KAVORIN_BINARY, "kavorin", static_cast<char*>(nullptr));
     _exit(127);
   }
+  close(slave);
   run->pid = pid;
-  tcgetattr(run->master, &run->modesBefore);
   run->vterm = vterm_new(options.rows, options.columns);
   vterm_set_utf8(run->vterm, 1);
   vterm_output_set_callback(run->vterm, OnTerminalAnswer, run);
@@ -97,7 +113,7 @@ TerminalRun* StartRun(const RunOptions& options) {
 }
 
 void StopRun(TerminalRun* run) {
-  if (!run->exited) {
+  if (!run->exited && run->pid > 0) {
     kill(run->pid, SIGKILL);
     ReapIfDone(*run, 0);
   }
@@ -178,8 +194,8 @@ ScreenCellView CellAt(TerminalRun& run, int row, int column) {
 }
 
 void ResizeTerminal(TerminalRun& run, int rows, int columns) {
-  struct winsize size = {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns),
-                         0, 0};
+  struct winsize size = {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0,
+                         0};
   ioctl(run.master, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the program
   vterm_set_size(run.vterm, rows, columns);
 }
