@@ -16,7 +16,7 @@ int gWakePipe[2] = {-1, -1};
 int gTtyFd = -1;
 struct termios gSavedModes;
 bool gHaveSavedModes = false;
-char gCrashText[64] = "";
+char gCrashText[1024] = "";
 
 void WakeWaiter() {
   if (gWakePipe[1] >= 0) {

@@ -7,7 +7,7 @@
 // back on a crash; ttyFd may be -1.
 void InstallSignalHandlers(int ttyFd, const void* savedModes);
 
-// Updates the bytes a crash writes to the terminal (at most 63 bytes).
+// Updates the bytes a crash writes to the terminal (at most 1023 bytes).
 void SetCrashRestoreText(const char* text);
 
 // The read end of the pipe that a signal writes a byte into, for poll; drained by TakeSignal.

@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <tickit.h>
+// unibilium's header declares its functions without C linkage.
+extern "C" {
+#include <unibilium.h>
+}
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,13 +55,26 @@ void TakeRawKeyboard(Console& console) {
   // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q are keys here, not signals or flow control.
   raw.c_lflag &= ~(ISIG | ICANON | ECHO | IEXTEN);
   raw.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  // Output keeps its usual processing: the drawing moves to the next row with a bare LF.
+  raw.c_oflag |= OPOST | ONLCR;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(console.ttyFd, TCSAFLUSH, &raw);
 }
 
+// Whether the user's terminal, by its terminfo entry, erases in the current background colour.
+bool ErasesInColour(const char* term) {
+  if (term == nullptr) return false;
+  unibi_term* entry = unibi_from_term(term);
+  if (entry == nullptr) return false;
+  bool erases = unibi_get_bool(entry, unibi_back_color_erase);
+  unibi_destroy(entry);
+  return erases;
+}
+
 void OpenTerminal(Console& console) {
   const char* term = std::getenv("TERM");
+  console.erasesInColour = ErasesInColour(term);
   // The terminal library's own xterm driver speaks what every terminal in use understands,
   // the bright colours (SGR 90 to 97) included, whatever terminfo claims.
   std::string termType = term != nullptr && std::strncmp(term, "xterm", 5) == 0 ? term : "xterm";
@@ -84,6 +101,7 @@ void OpenTerminal(Console& console) {
   tickit_term_setpen(console.term, plain);
   tickit_pen_unref(plain);
   tickit_term_clear(console.term);
+  tickit_term_print(console.term, ProgramTabStops().c_str());
   tickit_term_flush(console.term);
 }
 
@@ -119,7 +137,7 @@ void StartConsole() {
     console.inputIsConsole = false;
     console.outputIsConsole = false;
   }
-  SetCrashRestoreText(kCrashRestore);
+  SetCrashRestoreText(CrashRestoreText(console).c_str());
   gScreen.outputRedirected = !console.outputIsConsole;
   gKeyboard.source =
       console.inputIsConsole && console.term != nullptr ? KeySource::Terminal : KeySource::Input;
@@ -223,6 +241,7 @@ void EndConsole() {
   DrawModel();
   console.ended = true;
   if (console.term == nullptr) return;
+  tickit_term_print(console.term, UsualTabStops(console.columns).c_str());
   tickit_term_goto(console.term, std::max(std::min(screen.row, console.lines), 1) - 1,
                    std::min(screen.column, kScreenColumns) - 1);
   TickitPen* plain = tickit_pen_new();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "console/code_page_437.h"
@@ -17,9 +19,52 @@ namespace {
 // The PC's colour numbers against the terminal's: blue and red (and cyan and brown) trade places.
 constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The bytes of a move to `column` within the cursor's row: ESC [ column G.
-int ColumnMoveBytes(int column) {
-  return column < 10 ? 4 : 5;
+std::string ColumnMove(int column) {
+  return "\x1b[" + std::to_string(column) + "G";
+}
+
+// The tab bytes that take the cursor from column `from` to column `to` of its row, or nothing
+// when `to` is no tab stop.
+std::optional<std::string> TabMove(int from, int to) {
+  if (std::find(std::begin(kTabStops), std::end(kTabStops), to) == std::end(kTabStops)) {
+    return std::nullopt;
+  }
+  auto tabs = std::count_if(std::begin(kTabStops), std::end(kTabStops),
+                            [&](int stop) { return stop > from && stop <= to; });
+  return std::string(static_cast<std::size_t>(tabs), '\t');
+}
+
+// The shortest way from column `from` to column `to` of the same row, `from` < `to`.
+std::string MoveRight(int from, int to) {
+  std::string column = ColumnMove(to);
+  std::optional<std::string> tabs = TabMove(from, to);
+  return tabs && tabs->size() < column.size() ? *tabs : column;
+}
+
+// True when the cursor reaches `row` by one line feed: it stands on the row above, which is not
+// the terminal's last (where a line feed would scroll).
+bool ByLineFeed(const Console& console, int row) {
+  return console.atRow >= 1 && console.atRow == row - 1 && console.atRow < console.lines;
+}
+
+// Moves the terminal's cursor to (row, column) the shortest way it knows: within the row by tabs
+// or by column alone, to the next row by LF (never on the last row, where LF would scroll),
+// else by row and column.
+void MoveTo(Console& console, int row, int column) {
+  if (console.atRow == row && console.atColumn == column) return;
+  if (console.atRow == row && console.atColumn >= 1) {
+    tickit_term_print(console.term, console.atColumn < column
+                                        ? MoveRight(console.atColumn, column).c_str()
+                                        : ColumnMove(column).c_str());
+  } else if (ByLineFeed(console, row)) {
+    // The terminal turns LF into CR LF (the keyboard's raw mode keeps that output processing).
+    std::string move = "\n" + (column > 1 ? MoveRight(1, column) : "");
+    tickit_term_print(console.term, move.c_str());
+  } else {
+    tickit_term_goto(console.term, row - 1, column - 1);
+  }
+  console.atRow = row;
+  console.atColumn = column;
 }
 
 bool SameCell(const ScreenCell& a, const ScreenCell& b) {
@@ -52,6 +97,7 @@ void ApplyScroll(Console& console, const ScrollEvent& scroll) {
     return;
   }
   SetPen(console, scroll.attribute);
+  console.atRow = 0;  // the scroll moves the cursor
   TickitRect band = {scroll.top - 1, 0, scroll.bottom - scroll.top + 1, width};
   if (!tickit_term_scrollrect(console.term, band, 1, 0)) {
     console.shownValid = false;
@@ -64,10 +110,9 @@ void ApplyScroll(Console& console, const ScrollEvent& scroll) {
   console.staleRows[scroll.bottom - 1] = true;
 }
 
-// Draws columns first..last of `row`. `inRow`: the terminal's cursor already stands in this row,
-// so that a move to the column is enough, and a shorter one than to row and column.
-void DrawRun(Console& console, const TextScreen& screen, int row, int first, int last, bool inRow) {
-  tickit_term_goto(console.term, inRow ? -1 : row - 1, first - 1);
+// Draws columns first..last of `row`.
+void DrawRun(Console& console, const TextScreen& screen, int row, int first, int last) {
+  MoveTo(console, row, first);
   std::string text;
   CellAttribute attribute = screen.cells[row - 1][first - 1].attribute;
   for (int column = first; column <= last; ++column) {
@@ -83,35 +128,77 @@ void DrawRun(Console& console, const TextScreen& screen, int row, int first, int
   }
   SetPen(console, attribute);
   tickit_term_printn(console.term, text.data(), text.size());
+  console.atColumn = last + 1;
+}
+
+bool IsBlank(const ScreenCell& cell) {
+  return cell.code == ' ' || cell.code == 0;
+}
+
+// The first column of the blank end of `row` that is worth erasing rather than writing: blanks in
+// one colour, without blink, of which enough differ from what the terminal shows. `width` + 1 when
+// there is none.
+int ErasableTail(const Console& console, const TextScreen& screen, int row, int width, bool all) {
+  constexpr int kFewestCellsToErase = 6;  // an erase costs about as much as writing this many
+  const auto& cells = screen.cells[row - 1];
+  int tail = width + 1;
+  while (tail > 1 && IsBlank(cells[tail - 2]) &&
+         cells[tail - 2].attribute == cells[width - 1].attribute) {
+    --tail;
+  }
+  if (!console.erasesInColour || tail > width || (cells[width - 1].attribute & 0x80) != 0) {
+    return width + 1;
+  }
+  int differing = 0;
+  for (int column = tail; column <= width; ++column) {
+    if (all || !SameCell(cells[column - 1], console.shown[row - 1][column - 1])) ++differing;
+  }
+  return differing >= kFewestCellsToErase ? tail : width + 1;
+}
+
+// Erases columns first..width of `row` in the colour of the model's cells there.
+void EraseTail(Console& console, const TextScreen& screen, int row, int first, int width) {
+  MoveTo(console, row, first);
+  SetPen(console, screen.cells[row - 1][first - 1].attribute);
+  tickit_term_print(console.term, ("\x1b[" + std::to_string(width - first + 1) + "X").c_str());
+  for (int column = first; column <= width; ++column) {
+    console.shown[row - 1][column - 1] = screen.cells[row - 1][column - 1];
+  }
 }
 
 void DrawRow(Console& console, const TextScreen& screen, int row) {
   bool all = !console.shownValid || console.staleRows[row - 1];
   console.staleRows[row - 1] = false;
   int width = VisibleColumns(console);
+  int tail = ErasableTail(console, screen, row, width, all);
   int column = 1;
-  bool inRow = false;
   auto changed = [&](int c) {
     return all || !SameCell(screen.cells[row - 1][c - 1], console.shown[row - 1][c - 1]);
   };
-  while (column <= width) {
+  while (column < tail) {
     if (!changed(column)) {
       ++column;
       continue;
     }
+    // Coming from the row above, the cursor starts in column 1: unchanged cells before the first
+    // change are written again where that is shorter than moving over them.
+    if (column > 1 && ByLineFeed(console, row) &&
+        column - 1 <= static_cast<int>(MoveRight(1, column).size())) {
+      column = 1;
+    }
     // Unchanged cells between two changed ones are written again where that costs no more bytes
     // than moving over them.
     int last = column;
-    for (int next = column + 1; next <= width; ++next) {
+    for (int next = column + 1; next < tail; ++next) {
       if (!changed(next)) continue;
-      if (next - last - 1 > ColumnMoveBytes(next)) break;
+      int gap = next - last - 1;
+      if (gap > static_cast<int>(MoveRight(last + 1, next).size())) break;
       last = next;
     }
-    // A run that ends before the last column leaves the cursor in the row, right behind it.
-    DrawRun(console, screen, row, column, last, inRow);
-    inRow = true;
+    DrawRun(console, screen, row, column, last);
     column = last + 1;
   }
+  if (tail <= width) EraseTail(console, screen, row, tail, width);
 }
 
 // The cursor's visibility and shape go out as our own sequences in the drawing stream: the
@@ -132,14 +219,14 @@ void PlaceCursor(Console& console, const TextScreen& screen) {
       console.cursorShape = shape;
       if (!console.shapeChanged) {
         console.shapeChanged = true;
-        SetCrashRestoreText(kCrashRestoreWithShape);
+        SetCrashRestoreText(CrashRestoreText(console).c_str());
       }
     }
   }
   // The terminal's cursor follows the model's also while hidden, so that whatever comes after the
   // run continues from there.
   if (screen.row <= console.lines) {
-    tickit_term_goto(console.term, screen.row - 1, std::min(screen.column, kScreenColumns) - 1);
+    MoveTo(console, screen.row, std::min(screen.column, kScreenColumns));
   }
   if (show != console.cursorShown) SendCursorVisibility(console, show);
 }
@@ -151,7 +238,11 @@ void Redraw(Console& console) {
   tickit_term_setpen(console.term, plain);
   tickit_pen_unref(plain);
   tickit_term_clear(console.term);
+  // A terminal that changes its width may set its tab stops anew.
+  tickit_term_print(console.term, ProgramTabStops().c_str());
+  console.atRow = 0;
   console.shownValid = false;
+  SetCrashRestoreText(CrashRestoreText(console).c_str());
 }
 
 }  // namespace
@@ -164,6 +255,24 @@ void ReadTerminalSize(Console& console) {
     console.lines = kScreenRows;
     console.columns = kScreenColumns;
   }
+}
+
+std::string ProgramTabStops() {
+  std::string text = "\x1b[3g";
+  for (int stop : kTabStops) text += ColumnMove(stop) + "\x1bH";
+  return text;
+}
+
+std::string UsualTabStops(int columns) {
+  std::string text = "\x1b[3g";
+  for (int stop = 9; stop <= columns; stop += 8) text += ColumnMove(stop) + "\x1bH";
+  return text;
+}
+
+std::string CrashRestoreText(const Console& console) {
+  std::string text = "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>" + UsualTabStops(console.columns);
+  if (console.shapeChanged) text += "\x1b[0 q";
+  return text;
 }
 
 Console& TheConsole() {

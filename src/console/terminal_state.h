@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <tickit.h>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "console/key_sequence_guard.h"
@@ -15,6 +16,7 @@ struct Console {
   bool inputIsConsole = false;
   bool outputIsConsole = false;
   bool utf8 = false;
+  bool erasesInColour = false;  // erased cells take the current background (terminfo's bce)
   struct termios savedModes {};
   bool modesSaved = false;
   int lines = 0;
@@ -28,6 +30,10 @@ struct Console {
   int cursorShape = 0;  // 0 the terminal's own, else the DECSCUSR shape last set
   bool shapeChanged = false;
   bool ended = false;
+  // Where the terminal's cursor stands after what was sent, 1-based (column 81: just behind the
+  // last column); 0 when not known.
+  int atRow = 0;
+  int atColumn = 0;
   KeySequenceScan keyScan;  // where the terminal's input stands for the sequence guard
 };
 
@@ -64,8 +70,16 @@ void SetPen(Console& console, CellAttribute attribute);
 // looking at signals; the common ending uses it directly.
 void DrawModel();
 
+// The columns where the listing's items start, set as the terminal's tab stops while the
+// program runs, so that one tab byte moves the cursor over the blanks between two items.
+inline constexpr int kTabStops[] = {10, 30, 40, 50, 60, 62, 70};
+
+// The sequences that set the program's tab stops, and that put back the usual ones (every eighth
+// column) on a terminal `columns` wide.
+std::string ProgramTabStops();
+std::string UsualTabStops(int columns);
+
 // What a crash writes to the terminal: colours reset, cursor shown, keypad and margin modes off,
-// and with the second, the terminal's own cursor shape back.
-inline constexpr const char* kCrashRestore = "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>";
-inline constexpr const char* kCrashRestoreWithShape =
-    "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>\x1b[0 q";
+// the usual tab stops and, once it was changed, the terminal's own cursor shape.
+std::string CrashRestoreText(const Console& console);
+

@@ -109,6 +109,7 @@ TEST(Listing, FullPageWaitsThenSecondPageAndClosingPrompt) {
   ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
   EXPECT_EQ(RowText(*run, 6), EntryRow(15, entries[15]));
   for (int row = 7; row <= 21; ++row) EXPECT_EQ(RowText(*run, row), Blank(80)) << row;
+  for (int column : {1, 40, 80}) EXPECT_EQ(CellAt(*run, 12, column).background, kRed) << column;
   EXPECT_EQ(RowText(*run, 25), Blank(31) + "PRESS ANY KEY" + Blank(36));
 
   SendKeys(*run, "\x1b");
