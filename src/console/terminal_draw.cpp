@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
-#include <optional>
 #include <string>
 
 #include "console/code_page_437.h"
@@ -23,22 +21,32 @@ std::string ColumnMove(int column) {
   return "\x1b[" + std::to_string(column) + "G";
 }
 
-// The tab bytes that take the cursor from column `from` to column `to` of its row, or nothing
-// when `to` is no tab stop.
-std::optional<std::string> TabMove(int from, int to) {
-  if (std::find(std::begin(kTabStops), std::end(kTabStops), to) == std::end(kTabStops)) {
-    return std::nullopt;
-  }
-  auto tabs = std::count_if(std::begin(kTabStops), std::end(kTabStops),
-                            [&](int stop) { return stop > from && stop <= to; });
-  return std::string(static_cast<std::size_t>(tabs), '\t');
+int ColumnMoveBytes(int column) {
+  return column < 10 ? 4 : 5;
 }
 
-// The shortest way from column `from` to column `to` of the same row, `from` < `to`.
+// The tab bytes that take the cursor from column `from` to column `to` of its row, or -1 when
+// `to` is no tab stop.
+int TabMoveBytes(int from, int to) {
+  int tabs = 0;
+  bool reaches = false;
+  for (int stop : kTabStops) {
+    if (stop > from && stop <= to) ++tabs;
+    reaches = reaches || stop == to;
+  }
+  return reaches ? tabs : -1;
+}
+
+// The bytes of the shortest way from column `from` to column `to` of the same row, `from` < `to`.
+int MoveRightBytes(int from, int to) {
+  int tabs = TabMoveBytes(from, to);
+  return tabs >= 0 && tabs < ColumnMoveBytes(to) ? tabs : ColumnMoveBytes(to);
+}
+
 std::string MoveRight(int from, int to) {
-  std::string column = ColumnMove(to);
-  std::optional<std::string> tabs = TabMove(from, to);
-  return tabs && tabs->size() < column.size() ? *tabs : column;
+  int tabs = TabMoveBytes(from, to);
+  return tabs >= 0 && tabs < ColumnMoveBytes(to) ? std::string(static_cast<std::size_t>(tabs), '\t')
+                                                 : ColumnMove(to);
 }
 
 // True when the cursor reaches `row` by one line feed: it stands on the row above, which is not
@@ -182,8 +190,7 @@ void DrawRow(Console& console, const TextScreen& screen, int row) {
     }
     // Coming from the row above, the cursor starts in column 1: unchanged cells before the first
     // change are written again where that is shorter than moving over them.
-    if (column > 1 && ByLineFeed(console, row) &&
-        column - 1 <= static_cast<int>(MoveRight(1, column).size())) {
+    if (column > 1 && ByLineFeed(console, row) && column - 1 <= MoveRightBytes(1, column)) {
       column = 1;
     }
     // Unchanged cells between two changed ones are written again where that costs no more bytes
@@ -192,7 +199,7 @@ void DrawRow(Console& console, const TextScreen& screen, int row) {
     for (int next = column + 1; next < tail; ++next) {
       if (!changed(next)) continue;
       int gap = next - last - 1;
-      if (gap > static_cast<int>(MoveRight(last + 1, next).size())) break;
+      if (gap > MoveRightBytes(last + 1, next)) break;
       last = next;
     }
     DrawRun(console, screen, row, column, last);
