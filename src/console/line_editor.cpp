@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 
 namespace {
@@ -365,7 +366,7 @@ std::string RunLineEditor(TextScreen& screen, Keyboard& keyboard) {
     taken.reset();
     if (!key) {
       ShowEnd(editor);
-      RaiseError(62);
+      RaiseError(kInputPastEndOfFile);
     }
     KeyBinding binding = BindingFor(*key);
     if (binding.command == C::Place) {

@@ -15,12 +15,12 @@
 #include "console/line_editor.h"
 #include "console/prompted_input.h"
 #include "console/text_screen.h"
+#include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 #include "fuzz_support.h"
 
 namespace {
 
-constexpr int kInputPastEndOfFile = 62;
 constexpr std::uint8_t kNamedKeyLead = 0xFF;
 constexpr std::uint8_t kNamedKeyCount = static_cast<std::uint8_t>(KeyName::AltKey) + 1;
 

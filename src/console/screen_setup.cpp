@@ -4,11 +4,10 @@
 
 #include <array>
 
+#include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 
 namespace {
-
-constexpr int kIllegalFunctionCall = 5;
 
 // The label texts of the function keys 1 to 10. This program gives no key a label, so the row
 // shows only the key numbers.

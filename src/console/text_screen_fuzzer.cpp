@@ -11,12 +11,11 @@
 #include <string>
 
 #include "console/text_screen.h"
+#include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 #include "fuzz_support.h"
 
 namespace {
-
-constexpr int kIllegalFunctionCall = 5;
 
 struct OpReader {
   const std::uint8_t* data;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 #include "files/dos_names.h"
 #include "files/host_errors.h"
@@ -26,13 +27,6 @@ constexpr int kClassicRecordLength = 128;
 constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
-
-constexpr int kOutOfMemory = 7;
-constexpr int kBadFileNameOrNumber = 52;
-constexpr int kBadFileMode = 54;
-constexpr int kFileAlreadyOpen = 55;
-constexpr int kDiskFull = 61;
-constexpr int kPathFileAccessError = 75;
 
 std::array<std::optional<FileChannel>, kLastChannelNumber + 1> channelTable;
 

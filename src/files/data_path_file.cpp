@@ -1,5 +1,6 @@
 #include "files/data_path_file.h"
 
+#include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 #include "files/channels.h"
 
@@ -9,7 +10,6 @@ constexpr int kDataPathChannelNumber = 1;
 // Read with a trailing blank, written without: by the name rules one file.
 const std::string kNameToRead = "default.pth ";
 const std::string kNameToWrite = "default.pth";
-constexpr int kInputPastEndOfFile = 62;
 
 constexpr int kNul = 0x00;
 constexpr int kTabByte = 0x09;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 #include "files/channels.h"
 #include "files/host_errors.h"
@@ -15,9 +16,6 @@ namespace {
 
 constexpr int kDirectoryChannelNumber = 1;
 constexpr int kRecordLength = 53;
-constexpr int kBadFileNameOrNumber = 52;
-constexpr int kBadFileMode = 54;
-constexpr int kBadRecordNumber = 63;
 
 // Where the fields stand in an entry record.
 constexpr std::size_t kFileNumberAt = 0;

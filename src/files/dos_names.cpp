@@ -4,14 +4,11 @@
 #include <array>
 #include <vector>
 
+#include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 #include "files/host_paths.h"
 
 namespace {
-
-constexpr int kBadFileNameOrNumber = 52;
-constexpr int kBadFileName = 64;
-constexpr int kDeviceUnavailable = 68;
 
 // Bytes that DOS keeps out of names, the two wildcards included: a name to open names one file.
 constexpr std::string_view kForbiddenChars = "\"+,:;<=>[]|*?";

@@ -11,15 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 #include "files/dos_names.h"
 #include "values/pc_characters.h"
 
 namespace {
-
-constexpr int kDeviceUnavailable = 68;
-constexpr int kDiskNotReady = 71;
-constexpr int kPathNotFound = 76;
 
 enum class DriveKind { NoMedium, StartDirectory, HostRoot };
 

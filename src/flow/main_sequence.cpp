@@ -5,6 +5,7 @@
 
 #include "console/terminal.h"
 #include "console/text_screen.h"
+#include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 #include "errors/run_end.h"
 #include "flow/data_path_dialogue.h"
@@ -37,7 +38,7 @@ int RunProgram() {
       StartConsole();
       MainSequence();
     } catch (const std::bad_alloc&) {
-      RaiseError(7);
+      RaiseError(kOutOfMemory);
     }
   } catch (const RunStop& stop) {
     return FinishRun(stop);

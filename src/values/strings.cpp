@@ -1,12 +1,9 @@
 #include "values/strings.h"
 
+#include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 
-namespace {
-
-constexpr int kIllegalFunctionCall = 5;
-
-}  // namespace
+namespace {}  // namespace
 
 std::string StripLeadingBlanks(std::string_view text) {
   std::size_t start = text.find_first_not_of(' ');
