@@ -3,7 +3,6 @@
 #include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 
-namespace {}  // namespace
 
 std::string StripLeadingBlanks(std::string_view text) {
   std::size_t start = text.find_first_not_of(' ');
