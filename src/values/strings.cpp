@@ -3,7 +3,6 @@
 #include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 
-
 std::string StripLeadingBlanks(std::string_view text) {
   std::size_t start = text.find_first_not_of(' ');
   return start == std::string_view::npos ? std::string() : std::string(text.substr(start));
