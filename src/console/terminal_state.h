@@ -82,4 +82,3 @@ std::string UsualTabStops(int columns);
 // What a crash writes to the terminal: colours reset, cursor shown, keypad and margin modes off,
 // the usual tab stops and, once it was changed, the terminal's own cursor shape.
 std::string CrashRestoreText(const Console& console);
-

@@ -11,12 +11,14 @@ namespace {
 const std::string kRule(80, '=');
 const std::string kHeader =
     "RECORD # NAME                FILE      S-DAT     E-DATE    FIELDS    TICKER     ";
-const std::string kFooter =
-    std::string(14, ' ') + "  PRESS ANY KEY TO SCROLL MORE FILES ON ESC TO QUIT" +
-    std::string(15, ' ');
+const std::string kFooter = std::string(14, ' ') +
+                            "  PRESS ANY KEY TO SCROLL MORE FILES ON ESC TO QUIT" +
+                            std::string(15, ' ');
 constexpr int kWhite = 15, kRed = 1, kGrey = 7, kBlack = 0;
 
-std::string Blank(int n) { return std::string(n, ' '); }
+std::string Blank(int n) {
+  return std::string(n, ' ');
+}
 
 std::string Fit(std::string text, int width) {
   text.resize(width, ' ');
@@ -42,8 +44,8 @@ std::string EntryRow(int shownNumber, const MasterEntry& e) {
 std::vector<MasterEntry> Entries(int count) {
   std::vector<MasterEntry> entries;
   for (int i = 1; i <= count; ++i) {
-    entries.push_back({i % 256, 7, "STOCK " + std::to_string(i), "TK" + std::to_string(i),
-                       850102, 1001229});
+    entries.push_back(
+        {i % 256, 7, "STOCK " + std::to_string(i), "TK" + std::to_string(i), 850102, 1001229});
   }
   return entries;
 }
@@ -88,8 +90,8 @@ TEST(Listing, FullPageWaitsThenSecondPageAndClosingPrompt) {
   PassDialogue(*run);
   ASSERT_TRUE(WaitForText(*run, 20, 1, EntryRow(14, entries[14])));
   std::vector<std::string> rows = ScreenRows(*run);
-  EXPECT_EQ(rows[0], Blank(4) + "                   List of Computrac Data on -->data\\" +
-                         Blank(23));
+  EXPECT_EQ(rows[0],
+            Blank(4) + "                   List of Computrac Data on -->data\\" + Blank(23));
   EXPECT_EQ(rows[1], Blank(80));
   EXPECT_EQ(rows[2], kHeader);
   EXPECT_EQ(rows[3], kRule);
@@ -130,8 +132,8 @@ TEST(Listing, LongDataPathStandsAloneOnRowTwo) {
   ProgramRun run(Listing(path, "aaaaaaaa/bbbbbbbb/cccccccc", entries));
   PassDialogue(*run);
   ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
-  EXPECT_EQ(RowText(*run, 1), Blank(4) + "                   List of Computrac Data on -->" +
-                                  Blank(28));
+  EXPECT_EQ(RowText(*run, 1),
+            Blank(4) + "                   List of Computrac Data on -->" + Blank(28));
   EXPECT_EQ(RowText(*run, 2), Fit(path, 80));
   EXPECT_EQ(RowText(*run, 3), Blank(80));
   EXPECT_EQ(RowText(*run, 4), kHeader);

@@ -36,7 +36,9 @@ TEST(PcCharacters, Utf8BothWays) {
     EXPECT_EQ(at, text.size());
   }
   // Malformed, overlong, cut short and four-byte sequences give 0 and leave the position.
-  for (std::string bad : {"\x80", "\xC0\x80", "\xE2\x94", "\xF0\x9F\x98\x80", "\xC3" "A"}) {
+  for (std::string bad : {"\x80", "\xC0\x80", "\xE2\x94", "\xF0\x9F\x98\x80",
+                          "\xC3"
+                          "A"}) {
     std::size_t at = 0;
     EXPECT_EQ(TakeUtf8(bad, at), 0u) << bad;
     EXPECT_EQ(at, 0u);
