@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test test-sanitize fuzz bench install deb clean format
+.PHONY: all setup build run test test-sanitize fuzz bench install deb clean format format-check
 
 PREFIX ?= /usr/local
 
@@ -56,7 +56,11 @@ bench: setup
 	$(BUILD)-bench/bench/mbf_exhaustive || true
 
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.c')
+
+# Fails when a source file is not as clang-format would write it.
+format-check: setup
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h' '*.c')
 
 clean:
 	rm -rf $(BUILD)
