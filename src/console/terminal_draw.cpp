@@ -118,29 +118,66 @@ void ApplyScroll(Console& console, const ScrollEvent& scroll) {
   console.staleRows[scroll.bottom - 1] = true;
 }
 
-// Draws columns first..last of `row`.
+bool IsBlank(const ScreenCell& cell) {
+  return cell.code == ' ' || cell.code == 0;
+}
+
+// The last column of the run of blanks in one colour that starts at `first` of `row`, no
+// further than `last`; `first` - 1 when that cell is no blank.
+int BlankSpanEnd(const TextScreen& screen, int row, int first, int last) {
+  const auto& cells = screen.cells[row - 1];
+  int end = first - 1;
+  while (end < last && IsBlank(cells[end]) && cells[end].attribute == cells[first - 1].attribute) {
+    ++end;
+  }
+  return end;
+}
+
+int EraseBytes(int count) {
+  return count < 10 ? 4 : 5;  // ESC [ count X
+}
+
+// Draws columns first..last of `row`. Where the terminal erases in colour, a run of blanks inside
+// goes out as an erase when that and the move over it are shorter than the blanks.
 void DrawRun(Console& console, const TextScreen& screen, int row, int first, int last) {
   MoveTo(console, row, first);
   std::string text;
   CellAttribute attribute = screen.cells[row - 1][first - 1].attribute;
-  for (int column = first; column <= last; ++column) {
+  auto flush = [&] {
+    if (text.empty()) return;
+    SetPen(console, attribute);
+    tickit_term_printn(console.term, text.data(), text.size());
+    text.clear();
+  };
+  int column = first;
+  while (column <= last) {
     const ScreenCell& cell = screen.cells[row - 1][column - 1];
-    if (cell.attribute != attribute && !text.empty()) {
+    int spanEnd = console.erasesInColour && (cell.attribute & 0x80) == 0
+                      ? BlankSpanEnd(screen, row, column, last)
+                      : column - 1;
+    int count = spanEnd - column + 1;
+    int move = spanEnd < last ? MoveRightBytes(column, spanEnd + 1) : 0;
+    if (count > 0 && EraseBytes(count) + move < count) {
+      flush();
+      attribute = cell.attribute;
       SetPen(console, attribute);
-      tickit_term_printn(console.term, text.data(), text.size());
-      text.clear();
+      std::string erase = "\x1b[" + std::to_string(count) + "X";
+      if (spanEnd < last) erase += MoveRight(column, spanEnd + 1);
+      tickit_term_print(console.term, erase.c_str());
+      for (int c = column; c <= spanEnd; ++c)
+        console.shown[row - 1][c - 1] = screen.cells[row - 1][c - 1];
+      console.atColumn = spanEnd < last ? spanEnd + 1 : column;  // an erase leaves the cursor
+      column = spanEnd + 1;
+      continue;
     }
+    if (cell.attribute != attribute) flush();
     attribute = cell.attribute;
     text += console.utf8 ? GlyphUtf8(cell.code) : GlyphAscii(cell.code);
     console.shown[row - 1][column - 1] = cell;
+    console.atColumn = column + 1;
+    ++column;
   }
-  SetPen(console, attribute);
-  tickit_term_printn(console.term, text.data(), text.size());
-  console.atColumn = last + 1;
-}
-
-bool IsBlank(const ScreenCell& cell) {
-  return cell.code == ' ' || cell.code == 0;
+  flush();
 }
 
 // The first column of the blank end of `row` that is worth erasing rather than writing: blanks in
