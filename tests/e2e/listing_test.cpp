@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 
 #include "e2e/pty_harness.h"
 
@@ -224,4 +225,22 @@ TEST(Listing, LargestMasterListsThroughAllItsPages) {
     return size;
   }());
   EXPECT_EQ(log.substr(log.size() - 26), LogLine(entries.back()));
+}
+
+TEST(Listing, TerminalThatDoesNotEraseInColourGetsItsBlanksWritten) {
+  // GNU screen's entry has no bce: erased cells would turn black there, so blanks are written.
+  std::vector<MasterEntry> entries = Entries(16);
+  RunOptions options = Listing("data\\", "data", entries);
+  options.term = "screen";
+  ProgramRun run(options);
+  PassDialogue(*run);
+  ASSERT_TRUE(WaitForText(*run, 20, 1, EntryRow(14, entries[14])));
+  SendKeys(*run, "x");
+  ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
+  EXPECT_EQ(RowText(*run, 6), EntryRow(15, entries[15]));
+  for (int row = 7; row <= 21; ++row) EXPECT_EQ(RowText(*run, row), Blank(80)) << row;
+  EXPECT_FALSE(std::regex_search(run->output, std::regex("\x1b\\[[0-9]+X")));  // no erase
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 0);
 }
