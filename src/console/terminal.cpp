@@ -14,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -233,6 +234,40 @@ void PollKeys(Keyboard& keyboard, bool wait) {
   }
 }
 
+namespace {
+
+// How long the end of a run waits for the terminal to answer its status question.
+constexpr int kAnswerWaitMs = 200;
+
+// Takes in whatever the terminal still has to say before the keyboard goes back to the shell:
+// the answers to the questions of the start, which a terminal may send late, and which would
+// otherwise be read as typed by the shell after the run (when standard input is not the
+// terminal, nothing of the run reads them at all). A device status question goes last; since a
+// terminal answers in order, its answer means that every earlier one has come. A terminal that
+// does not answer costs the wait once, at the end.
+void DrainTerminalAnswers(Console& console) {
+  tickit_term_print(console.term, "\x1b[5n");
+  tickit_term_flush(console.term);
+  std::string seen;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    struct pollfd tty = {console.ttyFd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&tty, 1, static_cast<int>(left.count())) <= 0) return;
+    char bytes[512];
+    ssize_t count = read(console.ttyFd, bytes, sizeof bytes);
+    if (count <= 0) return;
+    seen.append(bytes, static_cast<std::size_t>(count));
+    if (seen.find("\x1b[0n") != std::string::npos || seen.find("\x1b[3n") != std::string::npos) {
+      return;
+    }
+    if (seen.size() > 64) seen.erase(0, seen.size() - 8);  // keep only what may start an answer
+  }
+}
+
+}  // namespace
+
 void EndConsole() {
   Console& console = TheConsole();
   if (console.ended) return;
@@ -247,10 +282,7 @@ void EndConsole() {
   TickitPen* plain = tickit_pen_new();
   tickit_term_setpen(console.term, plain);
   tickit_pen_unref(plain);
-  // The terminal's late answers to the start-up questions are taken in here, so that none of them
-  // reaches the shell after the run.
-  struct pollfd tty = {console.ttyFd, POLLIN, 0};
-  if (poll(&tty, 1, 0) > 0 && (tty.revents & POLLIN)) TakeTerminalInput(console);
+  DrainTerminalAnswers(console);
   tickit_term_print(console.term, console.shapeChanged ? "\x1b[0 q\x1b[?25h" : "\x1b[?25h");
   tickit_term_flush(console.term);
   tickit_term_teardown(console.term);

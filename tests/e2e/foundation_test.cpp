@@ -111,6 +111,9 @@ TEST(Foundation, RedirectedInputSkipsTheKeyWait) {
   EXPECT_TRUE(std::regex_match(RowText(*run, 9), kReport53)) << RowText(*run, 9);
   EXPECT_EQ(RowText(*run, 11), Blank(80));
   ExpectModesGivenBack(*run);
+  // Nothing reads the terminal during such a run: its answers to the start-up questions are taken
+  // in at the end, so that none is left for the shell.
+  EXPECT_EQ(UnreadTerminalInput(*run), 0);
 }
 
 TEST(Foundation, RedirectedOutputHoldsTheReportAndNoEscape) {

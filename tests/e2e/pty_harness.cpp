@@ -223,6 +223,15 @@ void CursorAt(TerminalRun& run, int& row, int& column) {
   column = pos.col + 1;
 }
 
+int UnreadTerminalInput(TerminalRun& run) {
+  int fd = open(ptsname(run.master), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  int count = -1;
+  ioctl(fd, FIONREAD, &count);
+  close(fd);
+  return count;
+}
+
 struct termios CurrentModes(TerminalRun& run) {
   struct termios modes;
   tcgetattr(run.master, &modes);

@@ -75,6 +75,9 @@ std::vector<std::string> ScreenRows(TerminalRun& run);  // all rows
 ScreenCellView CellAt(TerminalRun& run, int row, int column);
 void CursorAt(TerminalRun& run, int& row, int& column);  // 1-based
 struct termios CurrentModes(TerminalRun& run);
+// The bytes typed or answered on the terminal that nothing has read yet: what a shell would read
+// after the run.
+int UnreadTerminalInput(TerminalRun& run);
 // Expects the terminal as the program found it: the same termios modes, the cursor shown, the
 // normal screen.
 void ExpectModesGivenBack(TerminalRun& run);
