@@ -17,64 +17,6 @@ namespace {
 // The PC's colour numbers against the terminal's: blue and red (and cyan and brown) trade places.
 constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string ColumnMove(int column) {
-  return "\x1b[" + std::to_string(column) + "G";
-}
-
-int ColumnMoveBytes(int column) {
-  return column < 10 ? 4 : 5;
-}
-
-// The tab bytes that take the cursor from column `from` to column `to` of its row, or -1 when
-// `to` is no tab stop.
-int TabMoveBytes(int from, int to) {
-  int tabs = 0;
-  bool reaches = false;
-  for (int stop : kTabStops) {
-    if (stop > from && stop <= to) ++tabs;
-    reaches = reaches || stop == to;
-  }
-  return reaches ? tabs : -1;
-}
-
-// The bytes of the shortest way from column `from` to column `to` of the same row, `from` < `to`.
-int MoveRightBytes(int from, int to) {
-  int tabs = TabMoveBytes(from, to);
-  return tabs >= 0 && tabs < ColumnMoveBytes(to) ? tabs : ColumnMoveBytes(to);
-}
-
-std::string MoveRight(int from, int to) {
-  int tabs = TabMoveBytes(from, to);
-  return tabs >= 0 && tabs < ColumnMoveBytes(to) ? std::string(static_cast<std::size_t>(tabs), '\t')
-                                                 : ColumnMove(to);
-}
-
-// True when the cursor reaches `row` by one line feed: it stands on the row above, which is not
-// the terminal's last (where a line feed would scroll).
-bool ByLineFeed(const Console& console, int row) {
-  return console.atRow >= 1 && console.atRow == row - 1 && console.atRow < console.lines;
-}
-
-// Moves the terminal's cursor to (row, column) the shortest way it knows: within the row by tabs
-// or by column alone, to the next row by LF (never on the last row, where LF would scroll),
-// else by row and column.
-void MoveTo(Console& console, int row, int column) {
-  if (console.atRow == row && console.atColumn == column) return;
-  if (console.atRow == row && console.atColumn >= 1) {
-    tickit_term_print(console.term, console.atColumn < column
-                                        ? MoveRight(console.atColumn, column).c_str()
-                                        : ColumnMove(column).c_str());
-  } else if (ByLineFeed(console, row)) {
-    // The terminal turns LF into CR LF (the keyboard's raw mode keeps that output processing).
-    std::string move = "\n" + (column > 1 ? MoveRight(1, column) : "");
-    tickit_term_print(console.term, move.c_str());
-  } else {
-    tickit_term_goto(console.term, row - 1, column - 1);
-  }
-  console.atRow = row;
-  console.atColumn = column;
-}
-
 bool SameCell(const ScreenCell& a, const ScreenCell& b) {
   return a.code == b.code && a.attribute == b.attribute;
 }
@@ -131,10 +73,6 @@ int BlankSpanEnd(const TextScreen& screen, int row, int first, int last) {
     ++end;
   }
   return end;
-}
-
-int EraseBytes(int count) {
-  return count < 10 ? 4 : 5;  // ESC [ count X
 }
 
 // Draws columns first..last of `row`. Where the terminal erases in colour, a run of blanks inside
@@ -299,18 +237,6 @@ void ReadTerminalSize(Console& console) {
     console.lines = kScreenRows;
     console.columns = kScreenColumns;
   }
-}
-
-std::string ProgramTabStops() {
-  std::string text = "\x1b[3g";
-  for (int stop : kTabStops) text += ColumnMove(stop) + "\x1bH";
-  return text;
-}
-
-std::string UsualTabStops(int columns) {
-  std::string text = "\x1b[3g";
-  for (int stop = 9; stop <= columns; stop += 8) text += ColumnMove(stop) + "\x1bH";
-  return text;
 }
 
 std::string CrashRestoreText(const Console& console) {
