@@ -53,8 +53,16 @@ namespace {
 
 void TakeRawKeyboard(Console& console) {
   struct termios raw = console.savedModes;
-  // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q are keys here, not signals or flow control.
-  raw.c_lflag &= ~(ISIG | ICANON | ECHO | IEXTEN);
+  // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q are keys here, not signals or flow control. When
+  // the keys come from redirected input instead, the keyboard is read by nobody, and Ctrl-C stays
+  // the way to stop a run that waits on that input.
+  raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+  if (console.inputIsConsole) {
+    raw.c_lflag &= ~ISIG;
+  } else {
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // neither a core dump nor a stop with the terminal taken
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+  }
   raw.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   // Output keeps its usual processing: the drawing moves to the next row with a bare LF.
   raw.c_oflag |= OPOST | ONLCR;

@@ -1,7 +1,10 @@
 // The program's start, its error stop and every way a run gives the terminal back, seen on a
 // terminal emulator.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 
@@ -173,4 +176,23 @@ TEST(Foundation, ResizeDrawsTheWholeGridAgain) {
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 53);
+}
+
+TEST(Foundation, CtrlCStopsARunThatWaitsOnRedirectedInput) {
+  // The keys come from a pipe that stays open: the keyboard is read by nobody, so Ctrl-C on it
+  // is the user's way out, and it ends the run through the common ending.
+  RunOptions options = InEmptyDirectory();
+  WriteFile(options.directory + "/default.pth", "c:\\\r\n");
+  options.stdinFile = options.directory + "/keys";
+  ASSERT_EQ(mkfifo(options.stdinFile.c_str(), 0600), 0);
+  ProgramRun run(options);
+  int keys = open(options.stdinFile.c_str(), O_WRONLY);  // waits for the program to open it
+  ASSERT_GE(keys, 0);
+  ASSERT_EQ(write(keys, "\r", 1), 1);  // the answer; the closing prompt then waits on the pipe
+  ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
+  SendKeys(*run, "\x1a\x1c\x03");  // Ctrl-Z and Ctrl-\ do nothing here, Ctrl-C stops
+  ASSERT_TRUE(WaitForExit(*run));
+  close(keys);
+  EXPECT_EQ(run->status, 128 + SIGINT);
+  ExpectModesGivenBack(*run);
 }
