@@ -37,12 +37,14 @@ install: build
 deb: build
 	cd $(BUILD) && cpack -G DEB
 
-# The fuzz targets, built with clang in $(BUILD)-fuzz, each run for FUZZ_SECONDS on a scratch
-# copy of its seeds (FUZZ_JOBS at once); fails when one finds a fault.
+# The fuzz targets, built with clang in $(BUILD)-fuzz, each run for FUZZ_SECONDS (or, with
+# FUZZ_RUNS, that many runs from a fixed seed) on a scratch copy of its seeds, FUZZ_JOBS at once;
+# fails when one finds a fault.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
+FUZZ_RUNS ?=
 fuzz: setup
-	FUZZ_JOBS=$(FUZZ_JOBS) bash scripts/fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+	FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_RUNS=$(FUZZ_RUNS) bash scripts/fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
 # Benchmarks print figures and never fail the build. The four figures come first, one line
 # each with its goal (bench/RESULTS.md holds the latest), then the exhaustive MBF check.
