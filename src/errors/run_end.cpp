@@ -3,10 +3,12 @@
 #include <chrono>
 #include <thread>
 
-#include "console/terminal.h"
+#include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "errors/message_table.h"
 #include "files/channels.h"
+#include "platform/terminal_draw.h"
+#include "platform/terminal_start.h"
 
 namespace {
 

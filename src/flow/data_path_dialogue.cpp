@@ -1,8 +1,8 @@
 #include "flow/data_path_dialogue.h"
 
 #include "console/prompted_input.h"
-#include "console/terminal.h"
 #include "files/data_path_file.h"
+#include "platform/terminal_start.h"
 #include "values/strings.h"
 
 namespace {

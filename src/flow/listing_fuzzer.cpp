@@ -11,12 +11,12 @@
 #include <iterator>
 #include <string>
 
-#include "console/terminal.h"
 #include "errors/error_stop.h"
 #include "files/channels.h"
 #include "files/host_paths.h"
 #include "flow/listing.h"
 #include "fuzz_support.h"
+#include "platform/terminal_start.h"
 
 namespace {
 

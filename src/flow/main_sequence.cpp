@@ -3,13 +3,13 @@
 #include <new>
 #include <string>
 
-#include "console/terminal.h"
 #include "console/text_screen.h"
 #include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 #include "errors/run_end.h"
 #include "flow/data_path_dialogue.h"
 #include "flow/listing.h"
+#include "platform/terminal_start.h"
 
 namespace {
 

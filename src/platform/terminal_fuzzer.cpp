@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keyboard.h"
-#include "console/terminal.h"
-#include "console/terminal_state.h"
 #include "fuzz_support.h"
+#include "platform/terminal_keys.h"
+#include "platform/terminal_start.h"
+#include "platform/terminal_state.h"
 
 // The decoder waits this long for the rest of a key sequence before it takes what has come as it
 // stands. Here the wait is over at once, so that a lone Escape comes out without a pause; the

@@ -1,4 +1,5 @@
-// What the terminal layer knows of the terminal, shared by its start, input and drawing.
+// What the terminal files share (private to platform/): the record of what is known of the
+// terminal, and the operations that one of them defines for the others.
 #pragma once
 
 #include <termios.h>
@@ -7,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/key_sequence_guard.h"
 #include "console/text_screen.h"
+#include "platform/key_sequence_guard.h"
 
 struct Console {
   int ttyFd = -1;
@@ -69,25 +70,6 @@ void SetPen(Console& console, CellAttribute attribute);
 // Sends the model's changes to the terminal (and redirected output to standard output) without
 // looking at signals; the common ending uses it directly.
 void DrawModel();
-
-// The columns where the listing's items start, set as the terminal's tab stops while the
-// program runs, so that one tab byte moves the cursor over the blanks between two items.
-inline constexpr int kTabStops[] = {10, 30, 40, 50, 60, 62, 70};
-
-// Cursor moves (terminal_moves.cpp). MoveTo takes the terminal's cursor to (row, column) the
-// shortest way it knows and notes where it stands; the others give the bytes of a move to the
-// right within a row, the move itself, whether a row is reached by one line feed, and the bytes
-// of an erase of `count` cells.
-int MoveRightBytes(int from, int to);
-std::string MoveRight(int from, int to);
-bool ByLineFeed(const Console& console, int row);
-void MoveTo(Console& console, int row, int column);
-int EraseBytes(int count);
-
-// The sequences that set the program's tab stops, and that put back the usual ones (every eighth
-// column) on a terminal `columns` wide.
-std::string ProgramTabStops();
-std::string UsualTabStops(int columns);
 
 // What a crash writes to the terminal: colours reset, cursor shown, keypad and margin modes off,
 // the usual tab stops and, once it was changed, the terminal's own cursor shape.

@@ -1,7 +1,7 @@
 // Moving the terminal's cursor the shortest way, and the tab stops that make moves short.
 #include <string>
 
-#include "console/terminal_state.h"
+#include "platform/terminal_moves.h"
 
 namespace {
 

@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <string>
 
-#include "console/code_page_437.h"
-#include "console/signals.h"
-#include "console/terminal.h"
-#include "console/terminal_state.h"
 #include "errors/error_stop.h"
+#include "platform/code_page_437.h"
+#include "platform/signals.h"
+#include "platform/terminal_draw.h"
+#include "platform/terminal_moves.h"
+#include "platform/terminal_start.h"
+#include "platform/terminal_state.h"
 
 namespace {
 
@@ -228,27 +230,6 @@ void Redraw(Console& console) {
 }
 
 }  // namespace
-
-void ReadTerminalSize(Console& console) {
-  tickit_term_refresh_size(console.term);
-  tickit_term_get_size(console.term, &console.lines, &console.columns);
-  // A terminal that tells no size (some pseudo-terminals say 0 by 0) is taken to be the PC's.
-  if (console.lines <= 0 || console.columns <= 0) {
-    console.lines = kScreenRows;
-    console.columns = kScreenColumns;
-  }
-}
-
-std::string CrashRestoreText(const Console& console) {
-  std::string text = "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>" + UsualTabStops(console.columns);
-  if (console.shapeChanged) text += "\x1b[0 q";
-  return text;
-}
-
-Console& TheConsole() {
-  static Console console;
-  return console;
-}
 
 TerminalPen PenForAttribute(CellAttribute attribute) {
   return {kTerminalColour[attribute & 7] + (attribute & 8), kTerminalColour[(attribute >> 4) & 7],

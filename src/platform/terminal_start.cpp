@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "platform/terminal_start.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -22,11 +22,9 @@ extern "C" {
 #include <string>
 #include <string_view>
 
-#include "console/code_page_437.h"
-#include "console/key_sequence_guard.h"
-#include "console/signals.h"
-#include "console/terminal_state.h"
-#include "errors/error_stop.h"
+#include "platform/signals.h"
+#include "platform/terminal_moves.h"
+#include "platform/terminal_state.h"
 
 namespace {
 
@@ -40,14 +38,6 @@ bool IsControllingTerminal(int fd) {
 }
 
 }  // namespace
-
-int OnTerminalKey(TickitTerm*, TickitEventFlags, void* info, void*) {
-  auto* event = static_cast<TickitKeyEventInfo*>(info);
-  if (auto key = TranslateTerminalKey(event->type == TICKIT_KEYEV_TEXT, event->str)) {
-    gKeyboard.queue.push_back(*key);
-  }
-  return 1;
-}
 
 namespace {
 
@@ -154,96 +144,6 @@ void StartConsole() {
 
 namespace {
 
-// Waits until `fd`, or a signal, has something, or `timeoutMs` passes (-1: no limit). Returns
-// the events of `fd`; ends the run when a stop signal has arrived.
-short WaitReadable(int fd, int timeoutMs) {
-  struct pollfd fds[2] = {{fd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-  int count = fds[1].fd >= 0 ? 2 : 1;
-  int ready = poll(fds, count, timeoutMs);
-  if (int signal = PendingStopSignal()) SignalStop(signal);
-  return ready > 0 ? fds[0].revents : 0;
-}
-
-void PollInputBytes(Keyboard& keyboard, bool wait) {
-  while (!keyboard.inputEnded) {
-    if (!WaitReadable(STDIN_FILENO, wait ? -1 : 0)) {
-      if (!wait) return;
-      continue;
-    }
-    unsigned char bytes[512];
-    ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (count <= 0) {
-      keyboard.inputEnded = true;
-      return;
-    }
-    for (ssize_t i = 0; i < count; ++i) keyboard.queue.push_back(Key{KeyName::Char, bytes[i]});
-    return;
-  }
-}
-
-// Reads what the terminal has sent and gives it to the key decoder. False when the terminal has
-// gone away.
-bool TakeTerminalInput(Console& console) {
-  char bytes[512];
-  ssize_t count = read(console.ttyFd, bytes, sizeof bytes);
-  if (count < 0) return errno == EINTR || errno == EAGAIN;
-  if (count == 0) return false;
-  PushTerminalBytes(console, std::string_view(bytes, static_cast<std::size_t>(count)));
-  return true;
-}
-
-void PollTerminal(Keyboard& keyboard, bool wait) {
-  Console& console = TheConsole();
-  do {
-    // A lone Escape is told from the start of a key sequence by a short timeout.
-    int timeout = CheckKeyWait(console);
-    if (!wait && timeout < 0) timeout = 0;
-    short events = WaitReadable(console.ttyFd, timeout);
-    if (events & POLLIN) {
-      if (!TakeTerminalInput(console)) SignalStop(SIGHUP);
-    } else if (events & (POLLHUP | POLLERR)) {
-      SignalStop(SIGHUP);  // the terminal has gone away
-    } else {
-      CheckKeyWait(console);
-    }
-    DrawModel();  // a resize while waiting draws the whole grid again
-  } while (wait && keyboard.queue.empty());
-}
-
-}  // namespace
-
-void PushTerminalBytes(Console& console, std::string_view bytes) {
-  std::string guarded = GuardKeySequences(console.keyScan, bytes);
-  tickit_term_input_push_bytes(console.term, guarded.data(), guarded.size());
-}
-
-int CheckKeyWait(Console& console) {
-  int wait = tickit_term_input_check_timeout_msec(console.term);
-  if (wait < 0) {
-    // Nothing is pending: what was begun has been taken as it stood.
-    std::string held = EndSequenceWait(console.keyScan);
-    if (!held.empty()) tickit_term_input_push_bytes(console.term, held.data(), held.size());
-  }
-  return wait;
-}
-
-void PollKeys(Keyboard& keyboard, bool wait) {
-  if (wait) PresentScreen();
-  switch (keyboard.source) {
-    case KeySource::None:
-      return;
-    case KeySource::Input:
-      PollInputBytes(keyboard, wait);
-      return;
-    case KeySource::Terminal:
-      PollTerminal(keyboard, wait);
-      return;
-  }
-}
-
-namespace {
-
 // How long the end of a run waits for the terminal to answer its status question.
 constexpr int kAnswerWaitMs = 200;
 
@@ -298,4 +198,25 @@ void EndConsole() {
   tcsetattr(console.ttyFd, TCSADRAIN, &console.savedModes);
   tickit_term_unref(console.term);
   console.term = nullptr;
+}
+
+void ReadTerminalSize(Console& console) {
+  tickit_term_refresh_size(console.term);
+  tickit_term_get_size(console.term, &console.lines, &console.columns);
+  // A terminal that tells no size (some pseudo-terminals say 0 by 0) is taken to be the PC's.
+  if (console.lines <= 0 || console.columns <= 0) {
+    console.lines = kScreenRows;
+    console.columns = kScreenColumns;
+  }
+}
+
+std::string CrashRestoreText(const Console& console) {
+  std::string text = "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>" + UsualTabStops(console.columns);
+  if (console.shapeChanged) text += "\x1b[0 q";
+  return text;
+}
+
+Console& TheConsole() {
+  static Console console;
+  return console;
 }

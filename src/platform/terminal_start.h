@@ -1,8 +1,9 @@
-// The console: shows the screen model on the controlling terminal and reads its keys. Nothing
-// else in the program touches the terminal.
+// The terminal's start and end: whether standard input and output are the console, the keyboard
+// taken raw and the terminal library set up at the start; at the end, the terminal's late answers
+// drained and the terminal given back as it was. A crash puts it back through the signal layer.
 #pragma once
 
-#include "console/keyboard.h"
+#include "console/keys.h"
 #include "console/text_screen.h"
 
 // The screen model and the keyboard of this run.
@@ -17,14 +18,6 @@ void StartConsole();
 // True when standard input / standard output is the console.
 bool InputIsConsole();
 bool OutputIsConsole();
-
-// Sends every change of the model since the last call to the terminal, and redirected output to
-// standard output. Ends the run when a stop signal has arrived.
-void PresentScreen();
-
-// Takes in what the key source has ready; when `wait`, first waits until something comes.
-// Ends the run when a stop signal arrives while waiting.
-void PollKeys(Keyboard& keyboard, bool wait);
 
 // Gives the terminal back: the visible cursor at the model's cursor in the user's own shape,
 // colours reset, modes as they were. The screen's content stays. Safe to call more than once.

@@ -1,4 +1,4 @@
-#include "console/key_sequence_guard.h"
+#include "platform/key_sequence_guard.h"
 
 #include <gtest/gtest.h>
 #include <tickit.h>
@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "console/terminal.h"
-#include "console/terminal_state.h"
+#include "platform/terminal_start.h"
+#include "platform/terminal_state.h"
 
 namespace {
 

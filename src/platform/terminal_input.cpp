@@ -1,0 +1,120 @@
+// Reading keys: redirected standard input byte by byte, or the terminal's bytes through the
+// sequence guard and the terminal library's decoder, with the decoder's wait that tells a lone
+// Escape from the start of a key sequence.
+#include "platform/terminal_input.h"
+
+#include <poll.h>
+#include <tickit.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <string_view>
+
+#include "errors/error_stop.h"
+#include "platform/key_sequence_guard.h"
+#include "platform/signals.h"
+#include "platform/terminal_draw.h"
+#include "platform/terminal_keys.h"
+#include "platform/terminal_start.h"
+#include "platform/terminal_state.h"
+
+int OnTerminalKey(TickitTerm*, TickitEventFlags, void* info, void*) {
+  auto* event = static_cast<TickitKeyEventInfo*>(info);
+  if (auto key = TranslateTerminalKey(event->type == TICKIT_KEYEV_TEXT, event->str)) {
+    RunKeyboard().queue.push_back(*key);
+  }
+  return 1;
+}
+
+
+namespace {
+
+// Waits until `fd`, or a signal, has something, or `timeoutMs` passes (-1: no limit). Returns
+// the events of `fd`; ends the run when a stop signal has arrived.
+short WaitReadable(int fd, int timeoutMs) {
+  struct pollfd fds[2] = {{fd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+  int count = fds[1].fd >= 0 ? 2 : 1;
+  int ready = poll(fds, count, timeoutMs);
+  if (int signal = PendingStopSignal()) SignalStop(signal);
+  return ready > 0 ? fds[0].revents : 0;
+}
+
+void PollInputBytes(Keyboard& keyboard, bool wait) {
+  while (!keyboard.inputEnded) {
+    if (!WaitReadable(STDIN_FILENO, wait ? -1 : 0)) {
+      if (!wait) return;
+      continue;
+    }
+    unsigned char bytes[512];
+    ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) {
+      keyboard.inputEnded = true;
+      return;
+    }
+    for (ssize_t i = 0; i < count; ++i) keyboard.queue.push_back(Key{KeyName::Char, bytes[i]});
+    return;
+  }
+}
+
+// Reads what the terminal has sent and gives it to the key decoder. False when the terminal has
+// gone away.
+bool TakeTerminalInput(Console& console) {
+  char bytes[512];
+  ssize_t count = read(console.ttyFd, bytes, sizeof bytes);
+  if (count < 0) return errno == EINTR || errno == EAGAIN;
+  if (count == 0) return false;
+  PushTerminalBytes(console, std::string_view(bytes, static_cast<std::size_t>(count)));
+  return true;
+}
+
+void PollTerminal(Keyboard& keyboard, bool wait) {
+  Console& console = TheConsole();
+  do {
+    // A lone Escape is told from the start of a key sequence by a short timeout.
+    int timeout = CheckKeyWait(console);
+    if (!wait && timeout < 0) timeout = 0;
+    short events = WaitReadable(console.ttyFd, timeout);
+    if (events & POLLIN) {
+      if (!TakeTerminalInput(console)) SignalStop(SIGHUP);
+    } else if (events & (POLLHUP | POLLERR)) {
+      SignalStop(SIGHUP);  // the terminal has gone away
+    } else {
+      CheckKeyWait(console);
+    }
+    DrawModel();  // a resize while waiting draws the whole grid again
+  } while (wait && keyboard.queue.empty());
+}
+
+}  // namespace
+
+void PushTerminalBytes(Console& console, std::string_view bytes) {
+  std::string guarded = GuardKeySequences(console.keyScan, bytes);
+  tickit_term_input_push_bytes(console.term, guarded.data(), guarded.size());
+}
+
+int CheckKeyWait(Console& console) {
+  int wait = tickit_term_input_check_timeout_msec(console.term);
+  if (wait < 0) {
+    // Nothing is pending: what was begun has been taken as it stood.
+    std::string held = EndSequenceWait(console.keyScan);
+    if (!held.empty()) tickit_term_input_push_bytes(console.term, held.data(), held.size());
+  }
+  return wait;
+}
+
+void PollKeys(Keyboard& keyboard, bool wait) {
+  if (wait) PresentScreen();
+  switch (keyboard.source) {
+    case KeySource::None:
+      return;
+    case KeySource::Input:
+      PollInputBytes(keyboard, wait);
+      return;
+    case KeySource::Terminal:
+      PollTerminal(keyboard, wait);
+      return;
+  }
+}
