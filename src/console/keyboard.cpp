@@ -21,8 +21,14 @@ std::optional<Key> TakeKey(Keyboard& keyboard) {
 }
 
 void DiscardTypeAhead(Keyboard& keyboard) {
-  PollKeys(keyboard, false);
   keyboard.queue.clear();
+  // Redirected input holds no keys typed ahead, only the keys still to come: what the run has
+  // not read stays there for the next reader.
+  if (keyboard.source != KeySource::Terminal) return;
+  do {
+    keyboard.queue.clear();
+    PollKeys(keyboard, false);
+  } while (!keyboard.queue.empty());
 }
 
 std::string ReadKey() {

@@ -14,7 +14,8 @@ bool KeyWaiting(Keyboard& keyboard);
 // ended (redirected input used up).
 std::optional<Key> TakeKey(Keyboard& keyboard);
 
-// Empties the type-ahead queue, taking in and dropping what the source has ready.
+// Empties the type-ahead queue, taking in and dropping every key the terminal has ready.
+// Redirected input keeps what the run has not read yet.
 void DiscardTypeAhead(Keyboard& keyboard);
 
 // The single-key read: waits for one key without showing anything and returns its byte (0 for a

@@ -18,6 +18,15 @@ constexpr std::chrono::milliseconds kKeyWaitPause{50};
 
 constexpr int kHighestChannel = 255;
 
+// A report goes to the console, or to standard error once standard output cannot take it.
+void WriteReport(TextScreen& screen, const std::string& text) {
+  if (StandardOutputFailed()) {
+    WriteErrorOutput(text);
+  } else {
+    WriteConsoleText(screen, text);
+  }
+}
+
 // Closes every open channel; a failure while closing one is reported and the rest are closed.
 void CloseOpenChannels(TextScreen& screen) {
   for (int number = 1; number <= kHighestChannel; ++number) {
@@ -25,7 +34,7 @@ void CloseOpenChannels(TextScreen& screen) {
     try {
       CloseChannel(number);
     } catch (const RunStop& failure) {
-      WriteConsoleText(screen, ErrorReportText(failure.stopCode, failure.address));
+      WriteReport(screen, ErrorReportText(failure.stopCode, failure.address));
     }
   }
 }
@@ -62,7 +71,7 @@ int FinishRun(const RunStop& stop) {
       DiscardTypeAhead(keyboard);
       WriteConsoleText(screen, *LookupMessage(kBreakId));
     } else if (failed) {
-      WriteConsoleText(screen, ErrorReportText(stop.stopCode, stop.address));
+      WriteReport(screen, ErrorReportText(stop.stopCode, stop.address));
     }
     CloseOpenChannels(screen);
     if (failed && InputIsConsole() && OutputIsConsole()) KeyWait(screen, keyboard);

@@ -12,6 +12,8 @@ namespace {
 
 volatile sig_atomic_t gStopSignal = 0;
 volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gSuspendSignal = 0;
+volatile sig_atomic_t gContinued = 0;
 int gWakePipe[2] = {-1, -1};
 int gTtyFd = -1;
 struct termios gSavedModes;
@@ -35,9 +37,35 @@ void OnResize(int) {
   WakeWaiter();
 }
 
+void OnSuspend(int signal) {
+  gSuspendSignal = signal;
+  WakeWaiter();
+}
+
+void OnContinue(int) {
+  gContinued = 1;
+  WakeWaiter();
+}
+
+// The signals whose default would end the process without a core: each ends the run through the
+// common ending instead, so that the terminal is given back, with 128 plus its number.
+constexpr int kStopSignals[] = {
+    SIGHUP,    SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// The faults of the program itself: the terminal is put back at once, then the signal takes its
+// course (a core where the system keeps one).
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+constexpr int kSuspendSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
 // Only async-signal-safe calls: write, tcsetattr, signal, raise.
 void OnCrash(int signal) {
   if (gTtyFd >= 0) {
+    // A sequence cut off in the middle by the crash would swallow the first bytes of the restore.
+    [[maybe_unused]] ssize_t cancelled = write(gTtyFd, "\x18", 1);
     [[maybe_unused]] ssize_t written = write(gTtyFd, gCrashText, strlen(gCrashText));
     if (gHaveSavedModes) tcsetattr(gTtyFd, TCSANOW, &gSavedModes);
   }
@@ -65,12 +93,47 @@ void InstallSignalHandlers(int ttyFd, const void* savedModes) {
   if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     gWakePipe[0] = gWakePipe[1] = -1;
   }
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) Install(signal, OnStopSignal, 0);
+  for (int signal : kStopSignals) Install(signal, OnStopSignal, 0);
+  // The real-time signals end a process by default as well.
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, OnStopSignal, 0);
+  for (int signal : kSuspendSignals) Install(signal, OnSuspend, SA_RESTART);
+  Install(SIGCONT, OnContinue, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);
-  for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
-    Install(signal, OnCrash, SA_RESETHAND);
-  }
+  for (int signal : kCrashSignals) Install(signal, OnCrash, SA_RESETHAND);
+  // A closed pipe on standard output and a file size limit come back as failed writes.
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+int TakeSuspendSignal() {
+  int signal = gSuspendSignal;
+  gSuspendSignal = 0;
+  return signal;
+}
+
+bool TakeContinued() {
+  if (gContinued == 0) return false;
+  gContinued = 0;
+  return true;
+}
+
+void StopProcess(int signal) {
+  // The signal's own default stops the process, so that the shell reports the stop as it would
+  // for any program; SIGCONT lets raise return.
+  Install(signal, SIG_DFL, 0);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal);
+  Install(signal, OnSuspend, SA_RESTART);
+}
+
+void HoldTerminalStops(bool hold) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTTOU);
+  sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &stops, nullptr);
 }
 
 void SetCrashRestoreText(const char* text) {

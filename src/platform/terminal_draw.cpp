@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 #include "errors/error_stop.h"
+#include "files/host_errors.h"
 #include "platform/code_page_437.h"
 #include "platform/signals.h"
 #include "platform/terminal_draw.h"
@@ -23,16 +25,33 @@ bool SameCell(const ScreenCell& a, const ScreenCell& b) {
   return a.code == b.code && a.attribute == b.attribute;
 }
 
-void WriteRedirectedOutput(TextScreen& screen) {
-  const std::string& bytes = screen.redirectedBytes;
+// A write to standard output that fails stops the run: a closed pipe quietly, as SIGPIPE would
+// stop other programs, anything else with the error number of the failure. Output that comes
+// after that, or once the run is ending, is dropped.
+void FailRedirectedOutput(Console& console, int hostErrno) {
+  if (console.outputFailed || console.ending) {
+    console.outputFailed = true;
+    return;
+  }
+  console.outputFailed = true;
+  if (hostErrno == EPIPE) SignalStop(SIGPIPE);
+  RaiseError(TransferFailureError(ConditionOfHostError(hostErrno)));
+}
+
+void WriteRedirectedOutput(Console& console, TextScreen& screen) {
+  std::string bytes;
+  bytes.swap(screen.redirectedBytes);
+  if (console.outputFailed) return;
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;  // a closed pipe or a full disk: the output is lost, the run goes on
+    if (written <= 0) {
+      FailRedirectedOutput(console, written < 0 ? errno : EIO);
+      return;
+    }
     done += static_cast<std::size_t>(written);
   }
-  screen.redirectedBytes.clear();
 }
 
 int VisibleRows(const Console& console) {
@@ -250,13 +269,22 @@ void SetPen(Console& console, CellAttribute attribute) {
 
 void PresentScreen() {
   if (int signal = PendingStopSignal()) SignalStop(signal);
+  TakeJobControlSignals();
   DrawModel();
+}
+
+bool StandardOutputFailed() {
+  return TheConsole().outputFailed;
+}
+
+void WriteErrorOutput(const std::string& text) {
+  [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text.data(), text.size());
 }
 
 void DrawModel() {
   TextScreen& screen = RunScreen();
-  if (!screen.redirectedBytes.empty()) WriteRedirectedOutput(screen);
   Console& console = TheConsole();
+  if (!screen.redirectedBytes.empty()) WriteRedirectedOutput(console, screen);
   if (console.term == nullptr || console.ended) {
     screen.pendingScrolls.clear();
     screen.repaintAll = false;

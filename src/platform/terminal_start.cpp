@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <tickit.h>
@@ -14,7 +13,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -23,6 +21,9 @@ extern "C" {
 #include <string_view>
 
 #include "platform/signals.h"
+#include "platform/terminal_answers.h"
+#include "platform/terminal_draw.h"
+#include "platform/terminal_input.h"
 #include "platform/terminal_moves.h"
 #include "platform/terminal_state.h"
 
@@ -58,7 +59,8 @@ void TakeRawKeyboard(Console& console) {
   raw.c_oflag |= OPOST | ONLCR;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(console.ttyFd, TCSAFLUSH, &raw);
+  // At once, and without flushing: keys typed before the start stay typed ahead.
+  tcsetattr(console.ttyFd, TCSANOW, &raw);
 }
 
 // Whether the user's terminal, by its terminfo entry, erases in the current background colour.
@@ -71,36 +73,70 @@ bool ErasesInColour(const char* term) {
   return erases;
 }
 
-void OpenTerminal(Console& console) {
-  const char* term = std::getenv("TERM");
-  console.erasesInColour = ErasesInColour(term);
-  // The terminal library's own xterm driver speaks what every terminal in use understands,
-  // the bright colours (SGR 90 to 97) included, whatever terminfo claims.
-  std::string termType = term != nullptr && std::strncmp(term, "xterm", 5) == 0 ? term : "xterm";
-  struct TickitTermBuilder builder;
-  std::memset(&builder, 0, sizeof builder);
-  builder.termtype = termType.c_str();
-  builder.open = TickitTermBuilder::TICKIT_OPEN_FDS;
-  builder.input_fd = console.ttyFd;
-  builder.output_fd = console.ttyFd;
-  builder.output_buffersize = 16384;
-  console.term = tickit_term_build(&builder);
-  if (console.term == nullptr) return;
-  tickit_term_set_utf8(console.term, console.utf8);
-  console.keyScan.utf8 = console.utf8;
-  tickit_term_setctl_int(console.term, TICKIT_TERMCTL_ALTSCREEN, 0);
-  tickit_term_setctl_int(console.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
-  tickit_term_print(console.term, "\x1b[?25l");
-  tickit_term_bind_event(console.term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey,
-                         nullptr);
-  TakeRawKeyboard(console);
-  ReadTerminalSize(console);
-  // Whatever the terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
+void WriteToTerminal(const Console& console, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t written = write(console.ttyFd, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+// What the terminal library writes while it is built: its own questions and a margin mode the
+// program has no use for. Nothing of it goes to the terminal.
+void DropLibraryStart(TickitTerm*, const char*, size_t, void*) {}
+
+// Puts the terminal into the state that the drawing relies on and clears it: whatever the
+// terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
+void PrepareScreen(Console& console) {
+  tickit_term_print(console.term, DrawingStateText().c_str());
   TickitPen* plain = tickit_pen_new();
   tickit_term_setpen(console.term, plain);
   tickit_pen_unref(plain);
   tickit_term_clear(console.term);
   tickit_term_print(console.term, ProgramTabStops().c_str());
+  console.atRow = 0;
+  console.shownAttribute = -1;
+  console.shownValid = false;
+  console.cursorShown = false;
+  console.cursorShape = 0;
+}
+
+void OpenTerminal(Console& console) {
+  const char* term = std::getenv("TERM");
+  console.erasesInColour = ErasesInColour(term);
+  TakeRawKeyboard(console);
+  // The questions go out before anything is changed, so that the answers tell the state the run
+  // found; the keyboard is raw already, so that no answer is echoed.
+  WriteToTerminal(console, StateQuestions());
+  // The terminal library's own xterm driver speaks what every terminal in use understands,
+  // the bright colours (SGR 90 to 97) included, whatever terminfo claims. It reads no descriptor
+  // itself (the terminal's bytes are pushed to it), so it switches no keypad mode either.
+  std::string termType = term != nullptr && std::strncmp(term, "xterm", 5) == 0 ? term : "xterm";
+  struct TickitTermBuilder builder;
+  std::memset(&builder, 0, sizeof builder);
+  builder.termtype = termType.c_str();
+  builder.open = TickitTermBuilder::TICKIT_OPEN_FDS;
+  builder.input_fd = -1;
+  builder.output_fd = -1;
+  builder.output_func = DropLibraryStart;
+  builder.output_buffersize = 16384;
+  console.term = tickit_term_build(&builder);
+  if (console.term == nullptr) {
+    tcsetattr(console.ttyFd, TCSANOW, &console.savedModes);
+    return;
+  }
+  tickit_term_flush(console.term);
+  tickit_term_set_output_func(console.term, nullptr, nullptr);
+  tickit_term_set_output_fd(console.term, console.ttyFd);
+  tickit_term_set_utf8(console.term, console.utf8);
+  console.keyScan.utf8 = console.utf8;
+  tickit_term_bind_event(console.term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey,
+                         nullptr);
+  ReadTerminalSize(console);
+  PrepareScreen(console);
+  tickit_term_print(console.term, kStatusQuestion);
   tickit_term_flush(console.term);
 }
 
@@ -144,34 +180,20 @@ void StartConsole() {
 
 namespace {
 
-// How long the end of a run waits for the terminal to answer its status question.
-constexpr int kAnswerWaitMs = 200;
-
-// Takes in whatever the terminal still has to say before the keyboard goes back to the shell:
-// the answers to the questions of the start, which a terminal may send late, and which would
-// otherwise be read as typed by the shell after the run (when standard input is not the
-// terminal, nothing of the run reads them at all). A device status question goes last; since a
-// terminal answers in order, its answer means that every earlier one has come. A terminal that
-// does not answer costs the wait once, at the end.
-void DrainTerminalAnswers(Console& console) {
-  tickit_term_print(console.term, "\x1b[5n");
+// Puts the terminal's cursor where the model's stands and gives the terminal back as the start
+// found it: the user's colours, tab stops, modes and cursor, and the keyboard's own modes. The
+// answers are read first, so that none is left for the shell.
+void GiveTerminalBack(Console& console) {
+  TakeStartAnswers(console);
+  TextScreen& screen = RunScreen();
+  tickit_term_goto(console.term, std::max(std::min(screen.row, console.lines), 1) - 1,
+                   std::min(screen.column, kScreenColumns) - 1);
+  TickitPen* plain = tickit_pen_new();
+  tickit_term_setpen(console.term, plain);
+  tickit_pen_unref(plain);
   tickit_term_flush(console.term);
-  std::string seen;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    struct pollfd tty = {console.ttyFd, POLLIN, 0};
-    if (left.count() <= 0 || poll(&tty, 1, static_cast<int>(left.count())) <= 0) return;
-    char bytes[512];
-    ssize_t count = read(console.ttyFd, bytes, sizeof bytes);
-    if (count <= 0) return;
-    seen.append(bytes, static_cast<std::size_t>(count));
-    if (seen.find("\x1b[0n") != std::string::npos || seen.find("\x1b[3n") != std::string::npos) {
-      return;
-    }
-    if (seen.size() > 64) seen.erase(0, seen.size() - 8);  // keep only what may start an answer
-  }
+  WriteToTerminal(console, RestoreText(console.answers, console.shapeChanged, console.columns));
+  tcsetattr(console.ttyFd, TCSADRAIN, &console.savedModes);
 }
 
 }  // namespace
@@ -179,25 +201,46 @@ void DrainTerminalAnswers(Console& console) {
 void EndConsole() {
   Console& console = TheConsole();
   if (console.ended) return;
+  console.ending = true;
+  ReturnUntakenInput(RunKeyboard());
   TextScreen& screen = RunScreen();
   screen.cursorShown = false;
   DrawModel();
   console.ended = true;
   if (console.term == nullptr) return;
-  tickit_term_print(console.term, UsualTabStops(console.columns).c_str());
-  tickit_term_goto(console.term, std::max(std::min(screen.row, console.lines), 1) - 1,
-                   std::min(screen.column, kScreenColumns) - 1);
-  TickitPen* plain = tickit_pen_new();
-  tickit_term_setpen(console.term, plain);
-  tickit_pen_unref(plain);
-  DrainTerminalAnswers(console);
-  tickit_term_print(console.term, console.shapeChanged ? "\x1b[0 q\x1b[?25h" : "\x1b[?25h");
-  tickit_term_flush(console.term);
   tickit_term_teardown(console.term);
   tickit_term_flush(console.term);
-  tcsetattr(console.ttyFd, TCSADRAIN, &console.savedModes);
+  GiveTerminalBack(console);
   tickit_term_unref(console.term);
   console.term = nullptr;
+}
+
+void TakeJobControlSignals() {
+  int signal = TakeSuspendSignal();
+  bool continued = TakeContinued();
+  if (signal == 0 && !continued) return;
+  Console& console = TheConsole();
+  bool active = console.term != nullptr && !console.ended;
+  if (signal != 0) {
+    // A process in the background gives the terminal back as well, instead of stopping again.
+    HoldTerminalStops(true);
+    if (active) {
+      DrawModel();
+      GiveTerminalBack(console);
+    }
+    HoldTerminalStops(false);
+    StopProcess(signal);
+    TakeContinued();
+  }
+  if (!active) return;
+  // Continued, by a shell's fg or by SIGCONT after any stop: the terminal may have been used by
+  // another program meanwhile, so it is taken and drawn whole again.
+  HoldTerminalStops(true);
+  TakeRawKeyboard(console);
+  ReadTerminalSize(console);
+  PrepareScreen(console);
+  DrawModel();
+  HoldTerminalStops(false);
 }
 
 void ReadTerminalSize(Console& console) {
@@ -211,9 +254,7 @@ void ReadTerminalSize(Console& console) {
 }
 
 std::string CrashRestoreText(const Console& console) {
-  std::string text = "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>" + UsualTabStops(console.columns);
-  if (console.shapeChanged) text += "\x1b[0 q";
-  return text;
+  return RestoreText(console.answers, console.shapeChanged, console.columns);
 }
 
 Console& TheConsole() {

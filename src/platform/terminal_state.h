@@ -10,6 +10,7 @@
 
 #include "console/text_screen.h"
 #include "platform/key_sequence_guard.h"
+#include "platform/terminal_answers.h"
 
 struct Console {
   int ttyFd = -1;
@@ -31,6 +32,12 @@ struct Console {
   int cursorShape = 0;  // 0 the terminal's own, else the DECSCUSR shape last set
   bool shapeChanged = false;
   bool ended = false;
+  bool ending = false;        // the end has begun: a failed write no longer stops the run
+  bool outputFailed = false;  // a write to redirected standard output has failed
+  // What the terminal told of its state before the run, and the scan of its input for that.
+  TerminalAnswers answers;
+  AnswerScan answerScan;
+  bool answersTaken = false;
   // Where the terminal's cursor stands after what was sent, 1-based (column 81: just behind the
   // last column); 0 when not known.
   int atRow = 0;
@@ -71,6 +78,15 @@ void SetPen(Console& console, CellAttribute attribute);
 // looking at signals; the common ending uses it directly.
 void DrawModel();
 
-// What a crash writes to the terminal: colours reset, cursor shown, keypad and margin modes off,
-// the usual tab stops and, once it was changed, the terminal's own cursor shape.
+// What a crash writes to the terminal: the terminal given back as the start found it.
 std::string CrashRestoreText(const Console& console);
+
+// Reads the answers to the start's questions, if that has not been done: the terminal's input one
+// byte at a time up to the answer to the status question, which comes last; keys typed before it
+// go to the key decoder. A terminal that does not answer costs a short wait, once.
+void TakeStartAnswers(Console& console);
+
+// Acts on a job-control signal that has arrived: a stop (SIGTSTP, SIGTTIN, SIGTTOU) gives the
+// terminal back and stops the process; once continued, the keyboard is taken raw again and the
+// whole screen drawn anew.
+void TakeJobControlSignals();
