@@ -2,6 +2,7 @@
 #include "platform/terminal_answers.h"
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -118,10 +119,20 @@ void TakeAnswer(std::string_view held, TerminalAnswers& answers) {
   if (held.substr(2, 3) == "2$u") TakeTabStopReport(body, answers);
 }
 
-std::string ColumnTabStops(const std::vector<int>& columns) {
-  std::string text = "\x1b[3g";
-  for (int column : columns) text += "\x1b[" + std::to_string(column) + "G\x1bH";
+std::string TabStopsAt(const std::vector<int>& stops, int columns, const char* action) {
+  std::string text;
+  for (int column : stops) {
+    // Some terminals report a stop just behind the last column as well, where none is set.
+    if (column <= columns) text += "\x1b[" + std::to_string(column) + "G" + action;
+  }
   return text;
+}
+
+constexpr const char* kSetStop = "\x1bH";
+constexpr const char* kClearStop = "\x1b[g";
+
+std::vector<int> ProgramStops() {
+  return std::vector<int>(std::begin(kTabStops), std::end(kTabStops));
 }
 
 }  // namespace
@@ -173,11 +184,26 @@ std::string DrawingStateText() {
   return "\x1b[?6l\x1b[r\x1b[4l\x1b[?5l\x1b[?7h\x1b(B\x1b)B\x0f\x1b[?25l";
 }
 
+std::string ProgramTabStops(const TerminalAnswers& answers, int columns) {
+  std::string text = answers.tabStopsAnswered ? TabStopsAt(answers.tabStops, columns, kClearStop)
+                                              : std::string("\x1b[3g");
+  return text + TabStopsAt(ProgramStops(), columns, kSetStop);
+}
+
 std::string RestoreText(const TerminalAnswers& answers, bool shapeChanged, int columns) {
   // The tab stops are set by moving the cursor; it is saved and put back around them.
-  std::string text = "\x1b[m\x1b" "7";
-  text += answers.tabStopsAnswered ? ColumnTabStops(answers.tabStops) : UsualTabStops(columns);
-  text += "\x1b" "8";
+  std::string text =
+      "\x1b[m\x1b"
+      "7";
+  if (answers.tabStopsAnswered) {
+    text += TabStopsAt(ProgramStops(), columns, kClearStop);
+    text += TabStopsAt(answers.tabStops, columns, kSetStop);
+  } else {
+    text += UsualTabStops(columns);
+  }
+  text +=
+      "\x1b"
+      "8";
   // The style goes before the modes: a terminal may switch its blink mode with the style.
   if (answers.cursorStyle >= 0) {
     text += "\x1b[" + std::to_string(answers.cursorStyle) + " q";

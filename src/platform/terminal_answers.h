@@ -1,5 +1,6 @@
 // What the start asks the terminal about the state it is in, the answers read back, and the
-// bytes that put that state back at every end of a run (private to the terminal files).
+// bytes that put that state back at every end of a run (private to the terminal files). The
+// terminal's tab stops are its own as well: the program sets its own while it runs.
 #pragma once
 
 #include <array>
@@ -60,6 +61,11 @@ std::string EndAnswerScan(AnswerScan& scan);
 // expects: the scroll region the whole screen, origin and insert mode off, reverse screen off,
 // autowrap on, ASCII designated and shifted in, the cursor hidden.
 std::string DrawingStateText();
+
+// The sequences that set the program's tab stops on a terminal `columns` wide. The terminal's own
+// are cleared first: one by one where it has told them, so that stops it keeps beyond its last
+// column (which no cursor move reaches to set them again) stay; else all at once.
+std::string ProgramTabStops(const TerminalAnswers& answers, int columns);
 
 // The bytes that give the terminal back as it was before the run: the colours, the tab stops (a
 // terminal `columns` wide that told none gets one every eighth column), each mode of

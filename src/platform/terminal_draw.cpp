@@ -242,7 +242,7 @@ void Redraw(Console& console) {
   tickit_pen_unref(plain);
   tickit_term_clear(console.term);
   // A terminal that changes its width may set its tab stops anew.
-  tickit_term_print(console.term, ProgramTabStops().c_str());
+  tickit_term_print(console.term, ProgramTabStops(console.answers, console.columns).c_str());
   console.atRow = 0;
   console.shownValid = false;
   SetCrashRestoreText(CrashRestoreText(console).c_str());

@@ -82,7 +82,6 @@ bool TakeTerminalInput(Console& console) {
 // behind the key that ends the run stays in the terminal for the program that reads it next.
 void PollTerminal(Keyboard& keyboard, bool wait) {
   Console& console = TheConsole();
-  TakeStartAnswers(console);
   while (keyboard.queue.empty()) {
     // A lone Escape is told from the start of a key sequence by a short timeout.
     int timeout = CheckKeyWait(console);

@@ -69,12 +69,6 @@ int EraseBytes(int count) {
   return count < 10 ? 4 : 5;  // ESC [ count X
 }
 
-std::string ProgramTabStops() {
-  std::string text = "\x1b[3g";
-  for (int stop : kTabStops) text += ColumnMove(stop) + "\x1bH";
-  return text;
-}
-
 std::string UsualTabStops(int columns) {
   std::string text = "\x1b[3g";
   for (int stop = 9; stop <= columns; stop += 8) text += ColumnMove(stop) + "\x1bH";

@@ -20,7 +20,6 @@ bool ByLineFeed(const Console& console, int row);
 void MoveTo(Console& console, int row, int column);
 int EraseBytes(int count);
 
-// The sequences that set the program's tab stops, and that put back the usual ones (every eighth
-// column) on a terminal `columns` wide.
-std::string ProgramTabStops();
+// The sequences that clear every tab stop and set the usual ones (every eighth column) on a
+// terminal `columns` wide.
 std::string UsualTabStops(int columns);

@@ -95,7 +95,7 @@ void PrepareScreen(Console& console) {
   tickit_term_setpen(console.term, plain);
   tickit_pen_unref(plain);
   tickit_term_clear(console.term);
-  tickit_term_print(console.term, ProgramTabStops().c_str());
+  tickit_term_print(console.term, ProgramTabStops(console.answers, console.columns).c_str());
   console.atRow = 0;
   console.shownAttribute = -1;
   console.shownValid = false;
@@ -107,9 +107,10 @@ void OpenTerminal(Console& console) {
   const char* term = std::getenv("TERM");
   console.erasesInColour = ErasesInColour(term);
   TakeRawKeyboard(console);
-  // The questions go out before anything is changed, so that the answers tell the state the run
-  // found; the keyboard is raw already, so that no answer is echoed.
-  WriteToTerminal(console, StateQuestions());
+  // The questions go out before anything is changed, and their answers are in before the screen
+  // is prepared: they tell the state the run found, to be given back at its end. The keyboard
+  // is raw already, so that no answer is echoed.
+  WriteToTerminal(console, StateQuestions() + kStatusQuestion);
   // The terminal library's own xterm driver speaks what every terminal in use understands,
   // the bright colours (SGR 90 to 97) included, whatever terminfo claims. It reads no descriptor
   // itself (the terminal's bytes are pushed to it), so it switches no keypad mode either.
@@ -135,8 +136,8 @@ void OpenTerminal(Console& console) {
   tickit_term_bind_event(console.term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey,
                          nullptr);
   ReadTerminalSize(console);
+  TakeStartAnswers(console);
   PrepareScreen(console);
-  tickit_term_print(console.term, kStatusQuestion);
   tickit_term_flush(console.term);
 }
 
@@ -181,10 +182,8 @@ void StartConsole() {
 namespace {
 
 // Puts the terminal's cursor where the model's stands and gives the terminal back as the start
-// found it: the user's colours, tab stops, modes and cursor, and the keyboard's own modes. The
-// answers are read first, so that none is left for the shell.
+// found it: the user's colours, tab stops, modes and cursor, and the keyboard's own modes.
 void GiveTerminalBack(Console& console) {
-  TakeStartAnswers(console);
   TextScreen& screen = RunScreen();
   tickit_term_goto(console.term, std::max(std::min(screen.row, console.lines), 1) - 1,
                    std::min(screen.column, kScreenColumns) - 1);

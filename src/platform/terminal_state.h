@@ -81,9 +81,10 @@ void DrawModel();
 // What a crash writes to the terminal: the terminal given back as the start found it.
 std::string CrashRestoreText(const Console& console);
 
-// Reads the answers to the start's questions, if that has not been done: the terminal's input one
-// byte at a time up to the answer to the status question, which comes last; keys typed before it
-// go to the key decoder. A terminal that does not answer costs a short wait, once.
+// Reads the answers to the start's questions: the terminal's input one byte at a time up to the
+// answer to the status question, which comes last, so that no byte behind it is read; keys typed
+// before or during the start go to the key decoder. A terminal that does not answer costs a short
+// wait, once.
 void TakeStartAnswers(Console& console);
 
 // Acts on a job-control signal that has arrived: a stop (SIGTSTP, SIGTTIN, SIGTTOU) gives the

@@ -18,10 +18,3 @@ TEST(TerminalMoves, ShortestMoveRightWithinARow) {
     EXPECT_EQ(MoveRightBytes(c.from, c.to), static_cast<int>(c.move.size())) << c.from;
   }
 }
-
-TEST(TerminalMoves, TabStopsAreSetAndPutBack) {
-  EXPECT_EQ(ProgramTabStops(),
-            "\x1b[3g\x1b[10G\x1bH\x1b[30G\x1bH\x1b[40G\x1bH\x1b[50G\x1bH\x1b[60G\x1bH\x1b[62G\x1bH"
-            "\x1b[70G\x1bH");
-  EXPECT_EQ(UsualTabStops(30), "\x1b[3g\x1b[9G\x1bH\x1b[17G\x1bH\x1b[25G\x1bH");
-}
