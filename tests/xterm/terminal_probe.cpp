@@ -17,7 +17,7 @@
 
 namespace {
 
-const int kPrivateModes[] = {1,  3,  4,  5,  6,  7,  8,  12,   25,   40,   45,   66,
+const int kPrivateModes[] = {1,  3,  4,  5,    6,    7,    8,    12,   25,   40,   45,  66,
                              67, 69, 95, 1000, 1002, 1003, 1004, 1006, 1036, 1049, 2004};
 const int kAnsiModes[] = {2, 4, 12, 20};
 const char* kSettings[] = {"m", " q", "r", "s"};
@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
     // Answers come in the order asked; each is found behind the one before.
     static std::size_t from = 0;
     std::size_t at = answers.find("\x1bP", from);
-    std::string body = at == std::string::npos ? "(none)" : Answer(answers.substr(at), "\x1bP", "\x1b\\");
+    std::string body =
+        at == std::string::npos ? "(none)" : Answer(answers.substr(at), "\x1bP", "\x1b\\");
     if (at != std::string::npos) from = answers.find("\x1b\\", at) + 2;
     std::fprintf(out, "DECRQSS '%s' %s\n", setting, Visible(body).c_str());
   }
