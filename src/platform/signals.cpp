@@ -117,16 +117,11 @@ bool TakeContinued() {
   return true;
 }
 
-void StopProcess(int signal) {
-  // The signal's own default stops the process, so that the shell reports the stop as it would
-  // for any program; SIGCONT lets raise return.
-  Install(signal, SIG_DFL, 0);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signal);
-  Install(signal, OnSuspend, SA_RESTART);
+void StopProcess(int) {
+  // SIGSTOP, not the stop signal itself: the kernel drops a stop signal's default action for a
+  // process group without a parent in the session (a program started straight in a terminal
+  // window, or by a test), and the user would be left with a program that does not stop.
+  raise(SIGSTOP);
 }
 
 void HoldTerminalStops(bool hold) {

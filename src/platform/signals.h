@@ -23,7 +23,7 @@ int TakeSuspendSignal();
 // True once after the process has been continued (SIGCONT).
 bool TakeContinued();
 
-// Stops the process by `signal`'s default action; returns when it is continued.
+// Stops the process, as `signal` asked; returns when it is continued.
 void StopProcess(int signal);
 
 // While held, writes and mode changes of a process in the background reach the terminal instead

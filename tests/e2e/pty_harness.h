@@ -26,6 +26,9 @@ struct RunOptions {
   std::string locale = "C.UTF-8";
   std::string stdinFile;   // empty: the terminal; else redirected from this file
   std::string stdoutFile;  // empty: the terminal; else redirected to this file
+  // What the terminal received before the program started (a state another program left).
+  std::string terminalStateBefore;
+  long fileSizeLimit = -1;  // bytes, as ulimit -f sets it; -1 for none
 };
 
 struct TerminalRun {
@@ -40,6 +43,7 @@ struct TerminalRun {
   bool cursorVisible = true;
   int cursorShape = 0;  // 0: never set; else the emulator's shape number
   bool altScreen = false;
+  bool reverseScreen = false;
   struct termios modesBefore {};
 };
 
@@ -66,6 +70,8 @@ void SendKeys(TerminalRun& run, const std::string& bytes);
 bool WaitForText(TerminalRun& run, int row, int column, const std::string& text, int ms = 5000);
 // Pumps until the program ends, or `ms` pass; then `status` holds its exit status.
 bool WaitForExit(TerminalRun& run, int ms = 5000);
+// Pumps until the program is stopped (by SIGTSTP or the like), or `ms` pass.
+bool WaitForStop(TerminalRun& run, int ms = 5000);
 
 // Changes the terminal's size, as a user dragging the window would.
 void ResizeTerminal(TerminalRun& run, int rows, int columns);
