@@ -165,11 +165,13 @@ std::string ScanAnswerByte(AnswerScan& scan, TerminalAnswers& answers, char byte
     case Held::NoAnswer:
       break;
   }
-  // Not an answer: what came before goes on as keys, and the last byte is looked at anew, since
-  // it may be the Escape that begins one.
-  std::string keys = held.substr(0, held.size() - 1);
+  // Not an answer: its Escape goes on as a key, and what followed is looked at anew, since an
+  // Escape in it may begin an answer.
+  std::string rest = held.substr(1);
   held.clear();
-  return keys + ScanAnswerByte(scan, answers, byte);
+  std::string keys(1, kEscape);
+  for (char c : rest) keys += ScanAnswerByte(scan, answers, c);
+  return keys;
 }
 
 std::string EndAnswerScan(AnswerScan& scan) {

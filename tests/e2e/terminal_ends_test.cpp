@@ -72,12 +72,9 @@ TEST(TerminalEnds, StartResetsWhatAnEarlierProgramLeft) {
     std::string state;
   };
   const Case cases[] = {
-      {"scroll region", "\x1b[5;10r"},
-      {"origin mode in a scroll region", "\x1b[5;10r\x1b[?6h"},
-      {"line drawing in G0", "\x1b(0"},
-      {"line drawing in G1, shifted out", "\x1b)0\x0e"},
-      {"insert mode", "\x1b[4h"},
-      {"reverse screen", "\x1b[?5h"},
+      {"scroll region", "\x1b[5;10r"},  {"origin mode in a scroll region", "\x1b[5;10r\x1b[?6h"},
+      {"line drawing in G0", "\x1b(0"}, {"line drawing in G1, shifted out", "\x1b)0\x0e"},
+      {"insert mode", "\x1b[4h"},       {"reverse screen", "\x1b[?5h"},
       {"autowrap off", "\x1b[?7l"},
   };
   for (const Case& c : cases) {
@@ -92,8 +89,8 @@ TEST(TerminalEnds, StartResetsWhatAnEarlierProgramLeft) {
     EXPECT_FALSE(run->reverseScreen) << c.name;
     // Overwriting, as the program's own screen does: abc, Left, Left, x gives axc.
     SendKeys(*run, "abc\x1b[D\x1b[Dx");
-    EXPECT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt + "axc ")) << c.name << ": "
-                                                                   << RowText(*run, 13);
+    EXPECT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt + "axc "))
+        << c.name << ": " << RowText(*run, 13);
   }
 }
 
@@ -138,20 +135,21 @@ TEST(TerminalEnds, RedirectedInputIsReadNoFurtherThanTheKeysTaken) {
   std::string dir = WithListing(0).directory;
   WriteFile(dir + "/keys", "\rxMORE\n");
   const char* commands[] = {
-      "{ \"$0\" > /dev/null; cat; } < keys > out",                  // a file: positioned back
-      "cat keys | { \"$0\" > /dev/null; cat; } > out",              // a pipe: read no further
+      "{ \"$0\" > /dev/null; cat; } < keys > out",      // a file: positioned back
+      "cat keys | { \"$0\" > /dev/null; cat; } > out",  // a pipe: read no further
   };
   for (const char* command : commands) {
-    std::string line = "cd '" + dir + "' && setsid -w sh -c '" + std::regex_replace(command, std::regex("'"), "'\\''") +
-                       "' " + KAVORIN_BINARY;
+    std::string line = "cd '" + dir + "' && setsid -w sh -c '" +
+                       std::regex_replace(command, std::regex("'"), "'\\''") + "' " +
+                       KAVORIN_BINARY;
     ASSERT_EQ(std::system(line.c_str()), 0) << command;
     EXPECT_EQ(ReadFile(dir + "/out"), "MORE\n") << command;
   }
 }
 
 TEST(TerminalEnds, EverySignalThatWouldEndTheProcessGoesThroughTheEnding) {
-  for (int signal : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,
-                     SIGRTMIN + 2}) {
+  for (int signal :
+       {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR, SIGRTMIN + 2}) {
     ProgramRun run(InDirectory());
     ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
     kill(run->pid, signal);
@@ -243,7 +241,8 @@ TEST(TerminalEnds, ClosedPipeOnStandardOutputEndsQuietlyAsSigpipe) {
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 141);
-  for (const std::string& row : ScreenRows(*run)) EXPECT_EQ(row.find("in module"), std::string::npos);
+  for (const std::string& row : ScreenRows(*run))
+    EXPECT_EQ(row.find("in module"), std::string::npos);
   // What was logged is whole.
   std::string log = ReadFile(options.directory + "/dte.fle");
   EXPECT_TRUE(log.empty() || log.substr(log.size() - 2) == "\r\n") << log;
