@@ -47,8 +47,7 @@ TEST(TerminalAnswers, RefusedAndCutOffAnswersLeaveTheStateUnknown) {
   TerminalAnswers answers;
   // An invalid request (DCS 0 $ r), a style that is no number, a rendition that is no list, a
   // string broken off by a key, and the answer right behind it.
-  EXPECT_EQ(Scan("\x1bP0$r\x1b\\\x1bP1$rx q\x1b\\\x1bP1$r\x1b[m\x1b\\\x1bP1$r\x1b[?5;2$y",
-                 answers),
+  EXPECT_EQ(Scan("\x1bP0$r\x1b\\\x1bP1$rx q\x1b\\\x1bP1$r\x1b[m\x1b\\\x1bP1$r\x1b[?5;2$y", answers),
             "\x1bP1$r\x1b[m\x1b\\\x1bP1$r");
   EXPECT_EQ(ModeAnswerOf(answers, 5), kModeReset);
   answers.modes = {};
@@ -62,9 +61,10 @@ TEST(TerminalAnswers, RefusedAndCutOffAnswersLeaveTheStateUnknown) {
 
 TEST(TerminalAnswers, RestorePutsBackWhatWasAnsweredOrTheUsualSetting) {
   TerminalAnswers answered;
-  Scan("\x1b[?5;1$y\x1b[?7;2$y\x1b[?12;2$y\x1b[?25;1$y\x1bP1$r2 q\x1b\\\x1bP1$r1m\x1b\\"
-       "\x1bP2$u5/13/81\x1b\\",
-       answered);
+  Scan(
+      "\x1b[?5;1$y\x1b[?7;2$y\x1b[?12;2$y\x1b[?25;1$y\x1bP1$r2 q\x1b\\\x1bP1$r1m\x1b\\"
+      "\x1bP2$u5/13/81\x1b\\",
+      answered);
   // The program's stops are cleared one by one and the terminal's set again; the stop behind the
   // last column (81) is no stop a move can reach and is left as it is.
   EXPECT_EQ(RestoreText(answered, true, 80),
@@ -79,7 +79,10 @@ TEST(TerminalAnswers, RestorePutsBackWhatWasAnsweredOrTheUsualSetting) {
   // A terminal that tells nothing: the usual settings, every eighth column; blink and the
   // style only once the program has changed the style.
   TerminalAnswers none;
-  const std::string usualTabs = "\x1b[m\x1b" "7\x1b[3g\x1b[9G\x1bH\x1b[17G\x1bH\x1b[25G\x1bH\x1b" "8";
+  const std::string usualTabs =
+      "\x1b[m\x1b"
+      "7\x1b[3g\x1b[9G\x1bH\x1b[17G\x1bH\x1b[25G\x1bH\x1b"
+      "8";
   EXPECT_EQ(RestoreText(none, false, 30), usualTabs + "\x1b[?5l\x1b[?7h\x1b[?25h");
   EXPECT_EQ(RestoreText(none, true, 30), usualTabs + "\x1b[0 q\x1b[?5l\x1b[?7h\x1b[?12l\x1b[?25h");
   EXPECT_EQ(ProgramTabStops(none, 30).substr(0, 4), "\x1b[3g");
