@@ -18,12 +18,9 @@ constexpr std::chrono::milliseconds kKeyWaitPause{50};
 
 constexpr int kHighestChannel = 255;
 
-// A report goes to the console, or to standard error once standard output cannot take it; the
-// screen is shown first, so that the report stands below what is on the terminal and is not
-// drawn over.
+// A report goes to the console, or to standard error once standard output cannot take it.
 void WriteReport(TextScreen& screen, const std::string& text) {
   if (StandardOutputFailed()) {
-    PresentScreen();
     WriteErrorOutput(text);
   } else {
     WriteConsoleText(screen, text);

@@ -278,6 +278,9 @@ bool StandardOutputFailed() {
 }
 
 void WriteErrorOutput(const std::string& text) {
+  // The screen goes out first, so that a report on a terminal stands where the screen's cursor is
+  // and is not drawn over.
+  DrawModel();
   [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text.data(), text.size());
 }
 

@@ -11,5 +11,5 @@ void PresentScreen();
 // standard error.
 bool StandardOutputFailed();
 
-// Writes `text` to standard error as it stands.
+// Writes `text` to standard error as it stands, after the screen's changes have gone out.
 void WriteErrorOutput(const std::string& text);

@@ -182,8 +182,10 @@ void StartConsole() {
 namespace {
 
 // Puts the terminal's cursor where the model's stands and gives the terminal back as the start
-// found it: the user's colours, tab stops, modes and cursor, and the keyboard's own modes.
-void GiveTerminalBack(Console& console) {
+// found it: the user's colours, tab stops, modes and cursor, and the keyboard's own modes. At the
+// end the terminal library lets go of the terminal first (`tearDown`), so that nothing of it
+// comes after.
+void GiveTerminalBack(Console& console, bool tearDown) {
   TextScreen& screen = RunScreen();
   tickit_term_goto(console.term, std::max(std::min(screen.row, console.lines), 1) - 1,
                    std::min(screen.column, kScreenColumns) - 1);
@@ -191,6 +193,10 @@ void GiveTerminalBack(Console& console) {
   tickit_term_setpen(console.term, plain);
   tickit_pen_unref(plain);
   tickit_term_flush(console.term);
+  if (tearDown) {
+    tickit_term_teardown(console.term);
+    tickit_term_flush(console.term);
+  }
   WriteToTerminal(console, RestoreText(console.answers, console.shapeChanged, console.columns));
   tcsetattr(console.ttyFd, TCSADRAIN, &console.savedModes);
 }
@@ -207,9 +213,7 @@ void EndConsole() {
   DrawModel();
   console.ended = true;
   if (console.term == nullptr) return;
-  tickit_term_teardown(console.term);
-  tickit_term_flush(console.term);
-  GiveTerminalBack(console);
+  GiveTerminalBack(console, true);
   tickit_term_unref(console.term);
   console.term = nullptr;
 }
@@ -225,7 +229,7 @@ void TakeJobControlSignals() {
     HoldTerminalStops(true);
     if (active) {
       DrawModel();
-      GiveTerminalBack(console);
+      GiveTerminalBack(console, false);
     }
     HoldTerminalStops(false);
     StopProcess(signal);
