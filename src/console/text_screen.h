@@ -16,10 +16,20 @@ inline constexpr std::size_t kMaxPendingScrolls = 32;
 
 // Bits 0-3 foreground, 4-6 background, 7 blink.
 using CellAttribute = std::uint8_t;
+inline constexpr CellAttribute kBlinkBit = 0x80;
+
+// The PC's colour numbers that the program names.
+inline constexpr int kBlack = 0;
+inline constexpr int kRed = 4;
+inline constexpr int kWhite = 7;
+inline constexpr int kBrightWhite = 15;
+
+// White on black: the colours of a screen that nobody has set.
+inline constexpr CellAttribute kPlainAttribute = kBlack << 4 | kWhite;
 
 struct ScreenCell {
   std::uint8_t code = ' ';
-  CellAttribute attribute = 0x07;
+  CellAttribute attribute = kPlainAttribute;
 };
 
 struct TextViewport {
@@ -32,16 +42,16 @@ struct TextViewport {
 struct ScrollEvent {
   int top = 1;
   int bottom = 24;
-  CellAttribute attribute = 0x07;
+  CellAttribute attribute = kPlainAttribute;
 };
 
 struct TextScreen {
   std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> cells{};  // [row-1][column-1]
   int row = 1;
   int column = 1;  // 1 to 81; 81 means the row is full
-  int foreground = 7;
-  int background = 0;
-  CellAttribute attribute = 0x07;
+  int foreground = kWhite;
+  int background = kBlack;
+  CellAttribute attribute = kPlainAttribute;
   TextViewport viewport;
   bool keyLabelRow = false;
 

@@ -74,7 +74,7 @@ void WriteEntryRow(TextScreen& screen, float entryCounter, const MasterRecord& e
 
 // Shows entries until the limit is passed, a name begins with byte 0, or Escape is pressed at a
 // page wait.
-void ListEntries(TextScreen& screen, float limit) {
+void ListEntries(TextScreen& screen, Keyboard& keyboard, float limit) {
   std::int16_t pageCounter = 0;
   for (float entryCounter = 1.0f; !(entryCounter > limit); entryCounter += 1.0f) {
     auto recordNumber = static_cast<std::int32_t>(std::nearbyint(entryCounter + 1.0f));
@@ -84,7 +84,7 @@ void ListEntries(TextScreen& screen, float limit) {
     WriteEntryRow(screen, entryCounter, entry);
     AppendLogLine(entry.entryName, entry.fileNumber);
     if (++pageCounter == kEntriesPerPage) {
-      if (StringsEqual(ReadKey(), CharFromCode(kEscape))) return;
+      if (StringsEqual(ReadKey(screen, keyboard), CharFromCode(kEscape))) return;
       pageCounter = 0;
       ClearViewport(screen);
     }
@@ -93,12 +93,12 @@ void ListEntries(TextScreen& screen, float limit) {
 
 }  // namespace
 
-void ShowListing(TextScreen& screen, const std::string& dataPath) {
+void ShowListing(TextScreen& screen, Keyboard& keyboard, const std::string& dataPath) {
   float entryCount = OpenDirectoryFile(dataPath);
   DrawListingScreen(screen, dataPath);
-  ListEntries(screen, entryCount);
+  ListEntries(screen, keyboard, entryCount);
   CloseChannel(kDirectoryChannel);
   MoveCursor(screen, 25, 32);
   WriteText(screen, kClosingPrompt, false);
-  ReadKey();
+  ReadKey(screen, keyboard);
 }

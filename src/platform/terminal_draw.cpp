@@ -11,7 +11,6 @@
 #include "platform/signals.h"
 #include "platform/terminal_draw.h"
 #include "platform/terminal_moves.h"
-#include "platform/terminal_start.h"
 #include "platform/terminal_state.h"
 
 namespace {
@@ -92,7 +91,7 @@ void DrawRun(Console& console, const TextScreen& screen, int row, int first, int
   int column = first;
   while (column <= last) {
     const ScreenCell& cell = screen.cells[row - 1][column - 1];
-    int spanEnd = console.erasesInColour && (cell.attribute & 0x80) == 0
+    int spanEnd = console.erasesInColour && (cell.attribute & kBlinkBit) == 0
                       ? BlankSpanEnd(screen, row, column, last)
                       : column - 1;
     int count = spanEnd - column + 1;
@@ -131,7 +130,7 @@ int ErasableTail(const Console& console, const TextScreen& screen, int row, int 
          cells[tail - 2].attribute == cells[width - 1].attribute) {
     --tail;
   }
-  if (!console.erasesInColour || tail > width || (cells[width - 1].attribute & 0x80) != 0) {
+  if (!console.erasesInColour || tail > width || (cells[width - 1].attribute & kBlinkBit) != 0) {
     return width + 1;
   }
   int differing = 0;
@@ -233,7 +232,7 @@ void Redraw(Console& console) {
 
 TerminalPen PenForAttribute(CellAttribute attribute) {
   return {kTerminalColour[attribute & 7] + (attribute & 8), kTerminalColour[(attribute >> 4) & 7],
-          (attribute & 0x80) != 0};
+          (attribute & kBlinkBit) != 0};
 }
 
 void SetPen(Console& console, CellAttribute attribute) {
@@ -248,13 +247,12 @@ void SetPen(Console& console, CellAttribute attribute) {
   console.shownAttribute = attribute;
 }
 
-void PresentScreen() {
+void PresentScreen(TextScreen& screen) {
   if (int signal = PendingStopSignal()) SignalStop(signal);
-  DrawModel();
+  DrawModel(screen);
 }
 
-void DrawModel() {
-  TextScreen& screen = RunScreen();
+void DrawModel(TextScreen& screen) {
   if (!screen.redirectedBytes.empty()) WriteRedirectedOutput(screen);
   Console& console = TheConsole();
   if (console.term == nullptr || console.ended) {

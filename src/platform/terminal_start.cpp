@@ -28,9 +28,6 @@ extern "C" {
 
 namespace {
 
-TextScreen gScreen;
-Keyboard gKeyboard;
-
 // A descriptor is the console when it is a terminal that is this session's controlling one.
 bool IsControllingTerminal(int fd) {
   pid_t session = getsid(0);
@@ -106,20 +103,7 @@ void OpenTerminal(Console& console) {
 
 }  // namespace
 
-TextScreen& RunScreen() {
-  return gScreen;
-}
-Keyboard& RunKeyboard() {
-  return gKeyboard;
-}
-bool InputIsConsole() {
-  return TheConsole().inputIsConsole;
-}
-bool OutputIsConsole() {
-  return TheConsole().outputIsConsole;
-}
-
-void StartConsole() {
+TerminalStart StartTerminal() {
   Console& console = TheConsole();
   std::setlocale(LC_CTYPE, "");
   console.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -137,9 +121,9 @@ void StartConsole() {
     console.outputIsConsole = false;
   }
   SetCrashRestoreText(CrashRestoreText(console).c_str());
-  gScreen.outputRedirected = !console.outputIsConsole;
-  gKeyboard.source =
-      console.inputIsConsole && console.term != nullptr ? KeySource::Terminal : KeySource::Input;
+  return {console.outputIsConsole, console.inputIsConsole && console.term != nullptr
+                                       ? KeySource::Terminal
+                                       : KeySource::Input};
 }
 
 namespace {
@@ -176,12 +160,11 @@ void DrainTerminalAnswers(Console& console) {
 
 }  // namespace
 
-void EndConsole() {
+void EndTerminal(TextScreen& screen) {
   Console& console = TheConsole();
   if (console.ended) return;
-  TextScreen& screen = RunScreen();
   screen.cursorShown = false;
-  DrawModel();
+  DrawModel(screen);
   console.ended = true;
   if (console.term == nullptr) return;
   tickit_term_print(console.term, UsualTabStops(console.columns).c_str());
