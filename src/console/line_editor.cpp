@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/screen_setup.h"
 #include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 
@@ -307,7 +308,7 @@ void RunCommand(LineEditor& editor, EditCommand command) {
       if (entry.cursor < length) RemoveBytes(editor, entry.cursor, 1, entry.cursor);
       break;
     case C::Tab:
-      PlaceCharacters(editor, std::string(8 - entry.cursor % 8, ' '));
+      PlaceCharacters(editor, std::string(kTabWidth - entry.cursor % kTabWidth, ' '));
       break;
     case C::ToggleKeyLabels:
       ToggleKeyLabelRow(editor.screen);

@@ -1,6 +1,6 @@
 // The operations that set the screen up rather than write to it: clearing, colours, cursor
 // position, the text viewport and the key-label row on row 25.
-#include "console/text_screen.h"
+#include "console/screen_setup.h"
 
 #include <array>
 

@@ -12,11 +12,9 @@
 
 namespace {
 
-constexpr int kHighestChannel = 255;
-
 // Closes every open channel; a failure while closing one is reported and the rest are closed.
 void CloseOpenChannels(TextScreen& screen) {
-  for (int number = 1; number <= kHighestChannel; ++number) {
+  for (int number = 1; number <= kLastChannelNumber; ++number) {
     if (!IsChannelOpen(number)) continue;
     try {
       CloseChannel(number);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
+#include "console/screen_setup.h"
 #include "files/channels.h"
 #include "files/directory_file.h"
 #include "files/listing_log.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kDirectoryChannel = 1;
 constexpr int kEntriesPerPage = 15;
 constexpr std::uint8_t kEscape = 27;
 
@@ -78,8 +78,8 @@ void ListEntries(TextScreen& screen, Keyboard& keyboard, float limit) {
   std::int16_t pageCounter = 0;
   for (float entryCounter = 1.0f; !(entryCounter > limit); entryCounter += 1.0f) {
     auto recordNumber = static_cast<std::int32_t>(std::nearbyint(entryCounter + 1.0f));
-    ReadRecord(kDirectoryChannel, recordNumber);
-    MasterRecord entry = RecordFields(kDirectoryChannel);
+    ReadRecord(kDirectoryChannelNumber, recordNumber);
+    MasterRecord entry = RecordFields(kDirectoryChannelNumber);
     if (FirstCharCode(entry.entryName) == 0) return;
     WriteEntryRow(screen, entryCounter, entry);
     AppendLogLine(entry.entryName, entry.fileNumber);
@@ -97,7 +97,7 @@ void ShowListing(TextScreen& screen, Keyboard& keyboard, const std::string& data
   float entryCount = OpenDirectoryFile(dataPath);
   DrawListingScreen(screen, dataPath);
   ListEntries(screen, keyboard, entryCount);
-  CloseChannel(kDirectoryChannel);
+  CloseChannel(kDirectoryChannelNumber);
   MoveCursor(screen, 25, 32);
   WriteText(screen, kClosingPrompt, false);
   ReadKey(screen, keyboard);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/keys.h"
+#include "console/screen_setup.h"
 #include "console/text_screen.h"
 #include "errors/error_stop.h"
 #include "files/channels.h"

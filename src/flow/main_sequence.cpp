@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/keyboard.h"
+#include "console/screen_setup.h"
 #include "console/text_screen.h"
 #include "errors/error_numbers.h"
 #include "errors/error_stop.h"

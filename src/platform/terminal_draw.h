@@ -2,7 +2,7 @@
 // cells that changed, in one batch; and the bytes written with output redirected.
 #pragma once
 
-#include "console/text_screen.h"
+#include "console/screen_record.h"
 
 // Sends every change of `screen` since the last call to the terminal, and its redirected output
 // to standard output; clears what it recorded for the terminal (scrolls, bells). Without a

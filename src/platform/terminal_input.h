@@ -3,7 +3,7 @@
 #pragma once
 
 #include "console/keys.h"
-#include "console/text_screen.h"
+#include "console/screen_record.h"
 
 // Takes in what the keyboard's source has ready; when `wait`, first shows `screen` (the model
 // the keys are typed into) and waits until something comes; a resize meanwhile draws it again. A

@@ -77,6 +77,7 @@ std::string ProgramTabStops() {
 
 std::string UsualTabStops(int columns) {
   std::string text = "\x1b[3g";
-  for (int stop = 9; stop <= columns; stop += 8) text += ColumnMove(stop) + "\x1bH";
+  for (int stop = 1 + kTabWidth; stop <= columns; stop += kTabWidth)
+    text += ColumnMove(stop) + "\x1bH";
   return text;
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "console/keys.h"
-#include "console/text_screen.h"
+#include "console/screen_record.h"
 
 // What the start found: whether standard output is the console (else the screen model writes
 // its text as bytes to standard output), and where the keys come from.

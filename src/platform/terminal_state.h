@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "console/keys.h"
-#include "console/text_screen.h"
+#include "console/screen_record.h"
 #include "platform/key_sequence_guard.h"
 
 struct Console {

@@ -1,4 +1,4 @@
-#include "console/text_screen.h"
+#include "console/screen_setup.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/screen_dump.h"
+#include "console/screen_setup.h"
 
 namespace {
 
