@@ -11,6 +11,7 @@
 #include "platform/signals.h"
 #include "platform/terminal_draw.h"
 #include "platform/terminal_moves.h"
+#include "platform/terminal_sequences.h"
 #include "platform/terminal_state.h"
 
 namespace {
@@ -100,7 +101,7 @@ void DrawRun(Console& console, const TextScreen& screen, int row, int first, int
       flush();
       attribute = cell.attribute;
       SetPen(console, attribute);
-      std::string erase = "\x1b[" + std::to_string(count) + "X";
+      std::string erase = EraseCells(count);
       if (spanEnd < last) erase += MoveRight(column, spanEnd + 1);
       tickit_term_print(console.term, erase.c_str());
       for (int c = column; c <= spanEnd; ++c)
@@ -144,7 +145,7 @@ int ErasableTail(const Console& console, const TextScreen& screen, int row, int 
 void EraseTail(Console& console, const TextScreen& screen, int row, int first, int width) {
   MoveTo(console, row, first);
   SetPen(console, screen.cells[row - 1][first - 1].attribute);
-  tickit_term_print(console.term, ("\x1b[" + std::to_string(width - first + 1) + "X").c_str());
+  tickit_term_print(console.term, EraseCells(width - first + 1).c_str());
   for (int column = first; column <= width; ++column) {
     console.shown[row - 1][column - 1] = screen.cells[row - 1][column - 1];
   }
@@ -188,7 +189,7 @@ void DrawRow(Console& console, const TextScreen& screen, int row) {
 // terminal library's idea of them follows the terminal's answers to its start-up questions, which
 // may come in after we have changed them.
 void SendCursorVisibility(Console& console, bool show) {
-  tickit_term_print(console.term, show ? "\x1b[?25h" : "\x1b[?25l");
+  tickit_term_print(console.term, show ? kShowCursor : kHideCursor);
   console.cursorShown = show;
 }
 
@@ -198,7 +199,7 @@ void PlaceCursor(Console& console, const TextScreen& screen) {
     // DECSCUSR: a blinking underline, or a blinking block for insert mode, as on the PC.
     int shape = screen.blockCursor ? 1 : 3;
     if (shape != console.cursorShape) {
-      tickit_term_print(console.term, shape == 1 ? "\x1b[1 q" : "\x1b[3 q");
+      tickit_term_print(console.term, shape == 1 ? kBlockCursor : kUnderlineCursor);
       console.cursorShape = shape;
       if (!console.shapeChanged) {
         console.shapeChanged = true;
@@ -271,7 +272,7 @@ void DrawModel(TextScreen& screen) {
   if (console.cursorShown) SendCursorVisibility(console, false);
   for (int row = 1; row <= VisibleRows(console); ++row) DrawRow(console, screen, row);
   console.shownValid = true;
-  for (; screen.pendingBells > 0; --screen.pendingBells) tickit_term_print(console.term, "\a");
+  for (; screen.pendingBells > 0; --screen.pendingBells) tickit_term_print(console.term, kBell);
   PlaceCursor(console, screen);
   tickit_term_flush(console.term);
 }

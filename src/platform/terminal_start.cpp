@@ -24,6 +24,7 @@ extern "C" {
 
 #include "platform/signals.h"
 #include "platform/terminal_moves.h"
+#include "platform/terminal_sequences.h"
 #include "platform/terminal_state.h"
 
 namespace {
@@ -87,7 +88,7 @@ void OpenTerminal(Console& console) {
   console.keyScan.utf8 = console.utf8;
   tickit_term_setctl_int(console.term, TICKIT_TERMCTL_ALTSCREEN, 0);
   tickit_term_setctl_int(console.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
-  tickit_term_print(console.term, "\x1b[?25l");
+  tickit_term_print(console.term, kHideCursor);
   tickit_term_bind_event(console.term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey,
                          nullptr);
   TakeRawKeyboard(console);
@@ -138,7 +139,7 @@ constexpr int kAnswerWaitMs = 200;
 // terminal answers in order, its answer means that every earlier one has come. A terminal that
 // does not answer costs the wait once, at the end.
 void DrainTerminalAnswers(Console& console) {
-  tickit_term_print(console.term, "\x1b[5n");
+  tickit_term_print(console.term, kStatusQuestion);
   tickit_term_flush(console.term);
   std::string seen;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
@@ -151,7 +152,8 @@ void DrainTerminalAnswers(Console& console) {
     ssize_t count = read(console.ttyFd, bytes, sizeof bytes);
     if (count <= 0) return;
     seen.append(bytes, static_cast<std::size_t>(count));
-    if (seen.find("\x1b[0n") != std::string::npos || seen.find("\x1b[3n") != std::string::npos) {
+    if (seen.find(kStatusWell) != std::string::npos ||
+        seen.find(kStatusFault) != std::string::npos) {
       return;
     }
     if (seen.size() > 64) seen.erase(0, seen.size() - 8);  // keep only what may start an answer
@@ -174,7 +176,8 @@ void EndTerminal(TextScreen& screen) {
   tickit_term_setpen(console.term, plain);
   tickit_pen_unref(plain);
   DrainTerminalAnswers(console);
-  tickit_term_print(console.term, console.shapeChanged ? "\x1b[0 q\x1b[?25h" : "\x1b[?25h");
+  if (console.shapeChanged) tickit_term_print(console.term, kTerminalsOwnCursor);
+  tickit_term_print(console.term, kShowCursor);
   tickit_term_flush(console.term);
   tickit_term_teardown(console.term);
   tickit_term_flush(console.term);
@@ -194,8 +197,9 @@ void ReadTerminalSize(Console& console) {
 }
 
 std::string CrashRestoreText(const Console& console) {
-  std::string text = "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>" + UsualTabStops(console.columns);
-  if (console.shapeChanged) text += "\x1b[0 q";
+  std::string text = std::string(kPlainPen) + kShowCursor + kMarginModeOff + kCursorKeysNormal +
+                     kKeypadNumeric + UsualTabStops(console.columns);
+  if (console.shapeChanged) text += kTerminalsOwnCursor;
   return text;
 }
 
