@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/screen_dump.h"
 #include "errors/error_stop.h"
+#include "support/screen_dump.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -22,13 +23,8 @@ TextScreen ScreenAt(int row) {
 }
 
 // The stop that ends the request, or a stop code of 0 when it returned.
-RunStop StopOf(TextScreen& screen, Keyboard& keyboard, const std::string& prompt) {
-  try {
-    PromptedInput(screen, keyboard, prompt, true);
-  } catch (const RunStop& stop) {
-    return stop;
-  }
-  return {};
+RunStop StopOfRequest(TextScreen& screen, Keyboard& keyboard, const std::string& prompt) {
+  return StopOf([&] { PromptedInput(screen, keyboard, prompt, true); });
 }
 
 }  // namespace
@@ -135,7 +131,7 @@ TEST(PromptedInput, CtrlCBreaksRightBehindTheTypedText) {
     TextScreen screen = ScreenAt(4);
     Keyboard keyboard = Typed("abc\x0b");
     keyboard.queue.push_back(c.breakKey);
-    RunStop stop = StopOf(screen, keyboard, "Name");
+    RunStop stop = StopOfRequest(screen, keyboard, "Name");
     EXPECT_EQ(stop.stopCode, kBreakStopCode) << c.what;
     EXPECT_EQ(ScreenRows(screen), Grid({{4, "Name? abc"}})) << c.what;
     EXPECT_EQ(screen.row, 4) << c.what;
@@ -146,14 +142,14 @@ TEST(PromptedInput, CtrlCBreaksRightBehindTheTypedText) {
 TEST(PromptedInput, EndOfInputRaises62BehindTheEntry) {
   TextScreen screen = ScreenAt(4);
   Keyboard keyboard = Typed("ab\x0b");
-  RunStop stop = StopOf(screen, keyboard, "Name");
+  RunStop stop = StopOfRequest(screen, keyboard, "Name");
   EXPECT_EQ(stop.stopCode, 62);
   EXPECT_EQ(screen.column, 9);
 
   // Also after a refusal: the request never returns without an accepted entry.
   TextScreen again;
   Keyboard refusedThenEnded = Typed("a,b\r");
-  EXPECT_EQ(StopOf(again, refusedThenEnded, "").stopCode, 62);
+  EXPECT_EQ(StopOfRequest(again, refusedThenEnded, "").stopCode, 62);
 }
 
 TEST(PromptedInput, RedirectedOutputIsATranscript) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "files/dos_names.h"
-#include "support/temp_tree.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -18,10 +18,10 @@ struct MappingCase {
   int error = 0;
 };
 
-class HostPaths : public ::testing::Test {
+class HostPaths : public FileTreeTest {
  protected:
   void SetUp() override {
-    SetStartDirectory(tree.root);
+    FileTreeTest::SetUp();
     for (const char* directory : {"DatFiles", "longdirectoryname", "pick1", "pick2", "pick3"}) {
       MakeHostDirectory(tree.Path(directory));
     }
@@ -41,8 +41,6 @@ class HostPaths : public ::testing::Test {
       EXPECT_EQ(host, tree.Path(c.hostPath)) << c.dosName;
     }
   }
-
-  TempTree tree;
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
-// Test support for the file operations: a directory tree in a fresh temporary folder, host file
-// helpers, the immutable flag that makes a file or directory read-only even for root, and the
-// error number an operation stops with.
+// What the tests share: the stop an operation ends the run with; a directory tree in a fresh
+// temporary folder with host file helpers, and the fixture that makes it the start directory;
+// the immutable flag that makes a file or directory read-only even for root.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -43,13 +45,29 @@ struct ImmutableGuard {
   bool applied = false;
 };
 
-// The error number `action` stops the run with, or 0 when it returns.
+// The stop that `action` ends the run with, or a RunStop with stop code 0 when it returns.
 template <typename Action>
-int RaisedError(Action&& action) {
+RunStop StopOf(Action&& action) {
   try {
     action();
   } catch (const RunStop& stop) {
-    return stop.stopCode;
+    return stop;
   }
-  return 0;
+  return {};
 }
+
+// The error number (or other stop code) `action` stops the run with, or 0 when it returns.
+template <typename Action>
+int RaisedError(Action&& action) {
+  return StopOf(action).stopCode;
+}
+
+// A test on files: a fresh tree that is the start directory (drive C) while it runs; every
+// channel left open is closed at the end.
+class FileTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  TempTree tree;
+};
