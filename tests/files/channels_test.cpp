@@ -10,7 +10,7 @@
 #include <csignal>
 #include <string>
 
-#include "files/host_paths.h"
+#include "platform/host_paths.h"
 #include "support/temp_tree.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "files/channels.h"
-#include "files/host_paths.h"
+#include "platform/host_paths.h"
 #include "support/temp_tree.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "files/channels.h"
-#include "files/host_paths.h"
+#include "platform/host_paths.h"
 #include "support/temp_tree.h"
 
 namespace {
