@@ -10,8 +10,8 @@
 #include "errors/error_stop.h"
 #include "files/channels.h"
 #include "files/data_path_file.h"
-#include "files/host_paths.h"
 #include "fuzz_support.h"
+#include "platform/host_paths.h"
 
 namespace {
 

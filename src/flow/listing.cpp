@@ -59,9 +59,7 @@ void WriteEntryRow(TextScreen& screen, float entryCounter, const MasterRecord& e
   MoveToColumn(screen, 10);
   WriteText(screen, entry.entryName, false);
   MoveToColumn(screen, 30);
-  WriteText(screen, "F", false);
-  WriteText(screen, FileNumberText(entry.fileNumber), false);
-  WriteText(screen, ".dat", false);
+  WriteText(screen, DataFileName(entry.fileNumber), false);
   MoveToColumn(screen, 40);
   WriteNumber(screen, FormatSingle(MbfSingleToIeee(entry.startDate)));
   MoveToColumn(screen, 50);

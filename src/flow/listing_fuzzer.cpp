@@ -16,7 +16,7 @@
 #include "console/text_screen.h"
 #include "errors/error_stop.h"
 #include "files/channels.h"
-#include "files/host_paths.h"
+#include "platform/host_paths.h"
 #include "flow/listing.h"
 #include "fuzz_support.h"
 
