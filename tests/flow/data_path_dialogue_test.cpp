@@ -91,11 +91,11 @@ TEST_F(DataPathDialogue, TheNewPathIsSavedAsConverted) {
     std::string saved;
   };
   const Case cases[] = {
-      {"", "c:\\"},                          // Enter alone
-      {"  e:\\data\\  ", "e:\\data\\"},      // blanks around it go
-      {"\"e:\\a, b\\\"", "e:\\a, b\\"},      // quotes keep the comma and go themselves
-      {"a:", "a:"},                          // a bare drive
-      {"c:\\datfiles", "c:\\datfiles"},      // not tested for a final separator
+      {"", "c:\\"},                      // Enter alone
+      {"  e:\\data\\  ", "e:\\data\\"},  // blanks around it go
+      {"\"e:\\a, b\\\"", "e:\\a, b\\"},  // quotes keep the comma and go themselves
+      {"a:", "a:"},                      // a bare drive
+      {"c:\\datfiles", "c:\\datfiles"},  // not tested for a final separator
   };
   for (const Case& c : cases) {
     SetUp();
@@ -108,10 +108,8 @@ TEST_F(DataPathDialogue, APathOf31BytesMovesTheQuestionDownARow) {
   const std::string path(31, 'p');
   WriteHostFile(tree.Path("default.pth"), path + "\r\n");
   EXPECT_EQ(Run("\r"), path);
-  EXPECT_EQ(ScreenRows(screen), Grid({{9, kLabel},
-                                      {10, path},
-                                      {12, kQuestion},
-                                      {14, kAnswerPrompt}}));
+  EXPECT_EQ(ScreenRows(screen),
+            Grid({{9, kLabel}, {10, path}, {12, kQuestion}, {14, kAnswerPrompt}}));
 }
 
 TEST_F(DataPathDialogue, AMissingPathFileStopsBeforeAnythingIsShown) {
@@ -126,9 +124,8 @@ TEST_F(DataPathDialogue, AReadOnlyPathFileStopsBeforeTheChangeIsShown) {
   if (!readOnly.applied) GTEST_SKIP() << "the file system has no immutable flag";
   Keyboard keyboard = Typed("y\rd:\\new\\\r");
   EXPECT_EQ(RaisedError([&] { RunDataPathDialogue(screen, keyboard); }), 75);
-  EXPECT_EQ(ScreenRows(screen), Grid({{9, kLabel + kOldPath},
-                                      {11, kQuestion},
-                                      {13, kAnswerPrompt + "y"}}));
+  EXPECT_EQ(ScreenRows(screen),
+            Grid({{9, kLabel + kOldPath}, {11, kQuestion}, {13, kAnswerPrompt + "y"}}));
   EXPECT_EQ(keyboard.queue.size(), 8u);  // the path was never asked for
   EXPECT_EQ(PathFile(), kOldPath + "\r\n");
 }

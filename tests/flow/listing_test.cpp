@@ -78,7 +78,8 @@ std::string LogLine(int entry) {
   return "\"" + EntryName(entry) + "\",\"" + std::to_string(entry) + "\"\r\n";
 }
 
-const std::string kTitleRow = "    " + std::string(19, ' ') + "List of Computrac Data on -->" + kDataPath;
+const std::string kTitleRow =
+    "    " + std::string(19, ' ') + "List of Computrac Data on -->" + kDataPath;
 const std::string kHeaderRow =
     "RECORD # NAME                FILE      S-DAT     E-DATE    FIELDS    TICKER";
 const std::string kRule(80, '=');
@@ -159,9 +160,9 @@ TEST_F(Listing, PagesOfFifteen) {
   struct Case {
     const char* what;
     std::int16_t count;
-    int present;         // entries in the file
+    int present;  // entries in the file
     std::vector<Key> keys;
-    int firstShown;      // the entries on the screen at the end: firstShown to lastShown
+    int firstShown;  // the entries on the screen at the end: firstShown to lastShown
     int lastShown;
     int logged;
     std::size_t keysLeft;
