@@ -8,14 +8,6 @@
 
 namespace {
 
-// The bytes as typed-ahead character keys, with Enter written as "\r".
-Keyboard Typed(const std::string& bytes) {
-  Keyboard keyboard;
-  for (char byte : bytes)
-    keyboard.queue.push_back({KeyName::Char, static_cast<std::uint8_t>(byte)});
-  return keyboard;
-}
-
 TextScreen ScreenAt(int row) {
   TextScreen screen;
   screen.row = row;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "console/keys.h"
 #include "errors/error_stop.h"
 
 // A fresh, empty temporary directory with an eight-character name, so that it is one DOS
@@ -60,6 +61,16 @@ RunStop StopOf(Action&& action) {
 template <typename Action>
 int RaisedError(Action&& action) {
   return StopOf(action).stopCode;
+}
+
+// A keyboard with `bytes` typed ahead as character keys (Enter written as "\r"), and nothing
+// more to come after them.
+inline Keyboard Typed(const std::string& bytes) {
+  Keyboard keyboard;
+  for (char byte : bytes) {
+    keyboard.queue.push_back({KeyName::Char, static_cast<std::uint8_t>(byte)});
+  }
+  return keyboard;
 }
 
 // A test on files: a fresh tree that is the start directory (drive C) while it runs; every
