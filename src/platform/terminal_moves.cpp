@@ -39,28 +39,28 @@ std::string MoveRight(int from, int to) {
 
 // True when the cursor reaches `row` by one line feed: it stands on the row above, which is not
 // the terminal's last (where a line feed would scroll).
-bool ByLineFeed(const Console& console, int row) {
-  return console.atRow >= 1 && console.atRow == row - 1 && console.atRow < console.lines;
+bool ByLineFeed(const TerminalState& terminal, int row) {
+  return terminal.atRow >= 1 && terminal.atRow == row - 1 && terminal.atRow < terminal.lines;
 }
 
 // Moves the terminal's cursor to (row, column) the shortest way it knows: within the row by tabs
 // or by column alone, to the next row by LF (never on the last row, where LF would scroll),
 // else by row and column.
-void MoveTo(Console& console, int row, int column) {
-  if (console.atRow == row && console.atColumn == column) return;
-  if (console.atRow == row && console.atColumn >= 1) {
-    tickit_term_print(console.term, console.atColumn < column
-                                        ? MoveRight(console.atColumn, column).c_str()
-                                        : CursorToColumn(column).c_str());
-  } else if (ByLineFeed(console, row)) {
+void MoveTo(TerminalState& terminal, int row, int column) {
+  if (terminal.atRow == row && terminal.atColumn == column) return;
+  if (terminal.atRow == row && terminal.atColumn >= 1) {
+    tickit_term_print(terminal.term, terminal.atColumn < column
+                                         ? MoveRight(terminal.atColumn, column).c_str()
+                                         : CursorToColumn(column).c_str());
+  } else if (ByLineFeed(terminal, row)) {
     // The terminal turns LF into CR LF (the keyboard's raw mode keeps that output processing).
     std::string move = "\n" + (column > 1 ? MoveRight(1, column) : "");
-    tickit_term_print(console.term, move.c_str());
+    tickit_term_print(terminal.term, move.c_str());
   } else {
-    tickit_term_goto(console.term, row - 1, column - 1);
+    tickit_term_goto(terminal.term, row - 1, column - 1);
   }
-  console.atRow = row;
-  console.atColumn = column;
+  terminal.atRow = row;
+  terminal.atColumn = column;
 }
 
 int EraseBytes(int count) {

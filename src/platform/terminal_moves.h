@@ -16,8 +16,8 @@ inline constexpr int kTabStops[] = {10, 30, 40, 50, 60, 62, 70};
 // of an erase of `count` cells.
 int MoveRightBytes(int from, int to);
 std::string MoveRight(int from, int to);
-bool ByLineFeed(const Console& console, int row);
-void MoveTo(Console& console, int row, int column);
+bool ByLineFeed(const TerminalState& terminal, int row);
+void MoveTo(TerminalState& terminal, int row, int column);
 int EraseBytes(int count);
 
 // The sequences that set the program's tab stops, and that put back the usual ones (every eighth
