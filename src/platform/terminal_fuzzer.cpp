@@ -1,8 +1,8 @@
 // The terminal's key decoding on arbitrary input bytes. Input: one byte whose lowest bit says
 // whether the terminal speaks UTF-8 and whose other bits give the size of the pieces in which
-// the bytes come (0: all at once), then the bytes the terminal sends. They go the terminal input's way:
-// through its sequence guard and the terminal library's decoder to its key handler. Nothing may
-// crash; every key event must come out as the key that TranslateTerminalKey gives for it, in
+// the bytes come (0: all at once), then the bytes the terminal sends. They go the terminal input's
+// way: through its sequence guard and the terminal library's decoder to its key handler. Nothing
+// may crash; every key event must come out as the key that TranslateTerminalKey gives for it, in
 // order, or be dropped; and every key that reaches the queue must be one the program can take.
 #include <termkey.h>
 #include <tickit.h>
