@@ -96,13 +96,13 @@ void DrawRun(TerminalState& terminal, const TextScreen& screen, int row, int fir
                       ? BlankSpanEnd(screen, row, column, last)
                       : column - 1;
     int count = spanEnd - column + 1;
-    int move = spanEnd < last ? MoveRightBytes(column, spanEnd + 1) : 0;
+    int move = spanEnd < last ? MoveRightBytes(terminal, column, spanEnd + 1) : 0;
     if (count > 0 && EraseBytes(count) + move < count) {
       flush();
       attribute = cell.attribute;
       SetPen(terminal, attribute);
       std::string erase = EraseCells(count);
-      if (spanEnd < last) erase += MoveRight(column, spanEnd + 1);
+      if (spanEnd < last) erase += MoveRight(terminal, column, spanEnd + 1);
       tickit_term_print(terminal.term, erase.c_str());
       for (int c = column; c <= spanEnd; ++c)
         terminal.shown[row - 1][c - 1] = screen.cells[row - 1][c - 1];
@@ -168,7 +168,8 @@ void DrawRow(TerminalState& terminal, const TextScreen& screen, int row) {
     }
     // Coming from the row above, the cursor starts in column 1: unchanged cells before the first
     // change are written again where that is shorter than moving over them.
-    if (column > 1 && ByLineFeed(terminal, row) && column - 1 <= MoveRightBytes(1, column)) {
+    if (column > 1 && ByLineFeed(terminal, row) &&
+        column - 1 <= MoveRightBytes(terminal, 1, column)) {
       column = 1;
     }
     // Unchanged cells between two changed ones are written again where that costs no more bytes
@@ -177,7 +178,7 @@ void DrawRow(TerminalState& terminal, const TextScreen& screen, int row) {
     for (int next = column + 1; next < tail; ++next) {
       if (!changed(next)) continue;
       int gap = next - last - 1;
-      if (gap > MoveRightBytes(last + 1, next)) break;
+      if (gap > MoveRightBytes(terminal, last + 1, next)) break;
       last = next;
     }
     DrawRun(terminal, screen, row, column, last);
@@ -224,7 +225,7 @@ void Redraw(TerminalState& terminal) {
   tickit_pen_unref(plain);
   tickit_term_clear(terminal.term);
   // A terminal that changes its width may set its tab stops anew.
-  tickit_term_print(terminal.term, ProgramTabStops().c_str());
+  tickit_term_print(terminal.term, ProgramTabStops(terminal).c_str());
   terminal.atRow = 0;
   terminal.shownValid = false;
   SetCrashRestoreText(CrashRestoreText(terminal).c_str());

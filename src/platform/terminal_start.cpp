@@ -19,6 +19,7 @@ extern "C" {
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -98,14 +99,15 @@ void OpenTerminal(TerminalState& terminal) {
   tickit_term_setpen(terminal.term, plain);
   tickit_pen_unref(plain);
   tickit_term_clear(terminal.term);
-  tickit_term_print(terminal.term, ProgramTabStops().c_str());
+  tickit_term_print(terminal.term, ProgramTabStops(terminal).c_str());
   tickit_term_flush(terminal.term);
 }
 
 }  // namespace
 
-TerminalStart StartTerminal() {
+TerminalStart StartTerminal(std::span<const int> tabStops) {
   TerminalState& terminal = TheTerminal();
+  terminal.tabStops.assign(tabStops.begin(), tabStops.end());
   std::setlocale(LC_CTYPE, "");
   terminal.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   terminal.ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

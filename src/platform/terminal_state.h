@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/keys.h"
 #include "console/screen_record.h"
@@ -37,7 +38,8 @@ struct TerminalState {
   // last column); 0 when not known.
   int atRow = 0;
   int atColumn = 0;
-  KeySequenceScan keyScan;  // where the terminal's input stands for the sequence guard
+  std::vector<int> tabStops;  // the program's tab stops, ascending
+  KeySequenceScan keyScan;    // where the terminal's input stands for the sequence guard
   // The queue that the decoder's key events go to while bytes are being pushed to it.
   std::deque<Key>* keysInto = nullptr;
 };
