@@ -4,6 +4,7 @@
 
 #include "console/keys.h"
 #include "console/text_screen.h"
+#include "flow/listing.h"
 #include "flow/main_sequence.h"
 #include "platform/terminal_start.h"
 
@@ -18,7 +19,7 @@ constexpr std::chrono::milliseconds kKeyWaitPause{50};
 int main() {
   TextScreen screen;
   Keyboard keyboard;
-  TerminalStart start = StartTerminal();
+  TerminalStart start = StartTerminal(kListingColumns);
   screen.outputRedirected = !start.outputIsConsole;
   keyboard.source = start.keySource;
   return RunProgram(screen, keyboard, kKeyWaitPause);

@@ -8,12 +8,13 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/keys.h"
 #include "console/screen_record.h"
 #include "platform/key_sequence_guard.h"
 
-struct Console {
+struct TerminalState {
   int ttyFd = -1;
   TickitTerm* term = nullptr;
   bool inputIsConsole = false;
@@ -37,12 +38,13 @@ struct Console {
   // last column); 0 when not known.
   int atRow = 0;
   int atColumn = 0;
-  KeySequenceScan keyScan;  // where the terminal's input stands for the sequence guard
+  std::vector<int> tabStops;  // the program's tab stops, ascending
+  KeySequenceScan keyScan;    // where the terminal's input stands for the sequence guard
   // The queue that the decoder's key events go to while bytes are being pushed to it.
   std::deque<Key>* keysInto = nullptr;
 };
 
-Console& TheConsole();
+TerminalState& TheTerminal();
 
 // The terminal library's key event handler: puts the key of the event at the end of the queue
 // that bytes are being pushed for (`keysInto`), or drops the event when the program does not know
@@ -51,12 +53,12 @@ int OnTerminalKey(TickitTerm* term, TickitEventFlags flags, void* info, void* us
 
 // Gives bytes that the terminal sent to the key decoder, past the sequence guard; the keys
 // decoded go to `queue` through OnTerminalKey.
-void PushTerminalBytes(Console& console, std::string_view bytes, std::deque<Key>& queue);
+void PushTerminalBytes(TerminalState& terminal, std::string_view bytes, std::deque<Key>& queue);
 
 // Lets the decoder take a key sequence whose wait for more bytes is over as it stands. Returns
 // the milliseconds it still waits for the rest of one, or -1 when nothing is pending. A key so
 // taken goes to `queue`.
-int CheckKeyWait(Console& console, std::deque<Key>& queue);
+int CheckKeyWait(TerminalState& terminal, std::deque<Key>& queue);
 
 // The terminal's colours for a cell attribute: palette indexes 0 to 15 for the foreground (8 to
 // 15 the bright entries), 0 to 7 for the background, and blink.
@@ -68,10 +70,10 @@ struct TerminalPen {
 TerminalPen PenForAttribute(CellAttribute attribute);
 
 // Asks the terminal its size; one that tells none counts as 80 by 25.
-void ReadTerminalSize(Console& console);
+void ReadTerminalSize(TerminalState& terminal);
 
 // Sends the pen of `attribute` unless it is the one last sent.
-void SetPen(Console& console, CellAttribute attribute);
+void SetPen(TerminalState& terminal, CellAttribute attribute);
 
 // Sends the changes of `screen` to the terminal (and its redirected output to standard output)
 // without looking at signals; the terminal's end uses it directly.
@@ -79,4 +81,4 @@ void DrawModel(TextScreen& screen);
 
 // What a crash writes to the terminal: colours reset, cursor shown, keypad and margin modes off,
 // the usual tab stops and, once it was changed, the terminal's own cursor shape.
-std::string CrashRestoreText(const Console& console);
+std::string CrashRestoreText(const TerminalState& terminal);

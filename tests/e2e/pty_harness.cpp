@@ -190,15 +190,16 @@ void SendKeys(TerminalRun& run, const std::string& bytes) {
 }
 
 bool WaitsForKey(TerminalRun& run) {
-  bool wrote = TakeOutput(run);
+  TakeOutput(run);
+  // The read count before and after shows that the program did not take up bytes in between, so
+  // the wait seen is not one that a key has already ended.
+  long long before = BytesRead(run.pid);
   bool blocked = BlockedWithoutLimit(run.pid);
+  long long after = BytesRead(run.pid);
   // Keys just written may not have reached the program's side of the terminal yet, and then it
-  // still waits as before they were sent: the wait counts once it has read since, worked or
-  // written.
-  if (run.keysInFlight && (wrote || !blocked || BytesRead(run.pid) != run.readBefore)) {
-    run.keysInFlight = false;
-  }
-  if (!blocked || run.keysInFlight) return false;
+  // still waits as it did before they were sent: the wait counts once it has read since.
+  if (run.keysInFlight && before != run.readBefore) run.keysInFlight = false;
+  if (!blocked || before != after || run.keysInFlight) return false;
   return !TakeOutput(run);  // what it wrote before it blocked is all in now
 }
 

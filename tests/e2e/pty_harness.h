@@ -41,8 +41,8 @@ struct TerminalRun {
   int cursorShape = 0;  // 0: never set; else the emulator's shape number
   bool altScreen = false;
   struct termios modesBefore {};
-  // Keys were sent that the program has not been seen to take up yet (by reading, by working or
-  // by writing); and the bytes it had read by then.
+  // Keys were sent that the program has not been seen to read yet; and the bytes it had read by
+  // then.
   bool keysInFlight = false;
   long long readBefore = 0;
 };
