@@ -49,7 +49,9 @@ std::string FieldText(const FileChannel& channel, std::size_t at) {
 }  // namespace
 
 float OpenDirectoryFile(const std::string& dataPath) {
-  OpenChannel(kDirectoryChannelNumber, dataPath + "master", OpenMode::Record, kRecordLength);
+  // The name is formed as any string is, so a data path too long to take "master" behind it
+  // fails with 5 before anything is opened or created.
+  OpenChannel(kDirectoryChannelNumber, Concat(dataPath, "master"), OpenMode::Record, kRecordLength);
   ReadRecord(kDirectoryChannelNumber, 1);
   std::array<std::uint8_t, 2> count = FieldBytes<2>(*FindChannel(kDirectoryChannelNumber), 0);
   return static_cast<float>(static_cast<std::int16_t>(count[0] | count[1] << 8));

@@ -19,7 +19,8 @@ struct MasterRecord {
 
 // Opens `dataPath` followed directly by "master" on channel 1 in record mode (53-byte records;
 // a missing file is created empty and stays) and gives the entry count: the signed 16-bit
-// little-endian number in the first two bytes (0 for an empty file). Fails as OpenChannel and
+// little-endian number in the first two bytes (0 for an empty file). Fails with 5 when the name
+// would be longer than a string can be (a data path over 32,761 bytes), else as OpenChannel and
 // ReadRecord do (76 for a missing directory, 71, 68, 64, 75, ...).
 float OpenDirectoryFile(const std::string& dataPath);
 

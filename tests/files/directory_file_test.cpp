@@ -181,6 +181,14 @@ TEST_F(DirectoryFile, DataPathsThatFail) {
   }
 }
 
+TEST_F(DirectoryFile, ANameLongerThanAStringFailsBeforeAnythingIsCreated) {
+  EXPECT_EQ(RaisedError([] { OpenDirectoryFile(std::string(32762, 'a')); }), 5);
+  EXPECT_FALSE(IsChannelOpen(1));
+  EXPECT_FALSE(HostEntryExists(tree.Path("aaaaaaaa.aaa")));
+  EXPECT_EQ(OpenDirectoryFile(std::string(32761, 'a')), 0.0f);  // 32,767 bytes with "master"
+  EXPECT_TRUE(HostEntryExists(tree.Path("aaaaaaaa.aaa")));
+}
+
 TEST(DataFileName, FileNumberInDecimal) {
   EXPECT_EQ(DataFileName(0), "F0.dat");
   EXPECT_EQ(DataFileName(7), "F7.dat");
