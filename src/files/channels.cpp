@@ -20,6 +20,7 @@ constexpr int kLastChannelNumber = 255;
 constexpr std::size_t kTextBufferSize = 512;
 constexpr std::size_t kAppendScanLength = 128;
 constexpr int kClassicRecordLength = 128;
+constexpr std::size_t kLoggedNameLength = 16;
 constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
@@ -110,33 +111,45 @@ FileChannel& EnterChannel(int number, OpenMode mode, int handle, std::string res
   RaiseError(error);
 }
 
-// Where appending starts within the last bytes of the file: at the first Ctrl-Z that has no CR
-// LF behind it, else at the end. A Ctrl-Z end mark that an editor left is written over, while a
-// Ctrl-Z inside a line that ends in CR LF (a logged name may hold one) is data, and its line
-// stays.
-std::size_t AppendStart(const std::uint8_t* tail, std::size_t length) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i + 1 < length; ++i) {
-    if (tail[i] == kCr && tail[i + 1] == kLf) from = i + 2;
+// Whether byte `at` of `bytes` lies in the 16-byte name field of a whole log line: a double
+// quote, the 16 bytes, the three bytes `","`, one to three digits, a double quote, CR LF.
+bool InLoggedName(const std::uint8_t* bytes, std::size_t length, std::size_t at) {
+  for (std::size_t quote = at - std::min(at, kLoggedNameLength); quote < at; ++quote) {
+    std::size_t digits = quote + 1 + kLoggedNameLength + 3;
+    if (bytes[quote] != '"' || digits > length) continue;
+    if (bytes[digits - 3] != '"' || bytes[digits - 2] != ',' || bytes[digits - 1] != '"') continue;
+    std::size_t end = digits;
+    while (end < length && end - digits < 3 && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+    if (end == digits || end + 3 > length) continue;
+    if (bytes[end] == '"' && bytes[end + 1] == kCr && bytes[end + 2] == kLf) return true;
   }
-  for (std::size_t i = from; i < length; ++i) {
-    if (tail[i] == kCtrlZ) return i;
-  }
-  return length;
+  return false;
 }
 
+// Appending starts at the first Ctrl-Z of the file's last 128 bytes, where an editor leaves its
+// end mark, else at the end of the file. A Ctrl-Z inside the name of a whole log line is part of
+// that name (names are logged as they stand) and is passed over, so that no logged line is lost.
 void PositionForAppend(FileChannel& channel) {
   HostSize size = HostFileSize(channel.handle);
   if (size.failure != HostCondition::None) {
     FailChannel(channel.number, TransferFailureError(size.failure));
   }
-  std::uint64_t start = size.size - std::min<std::uint64_t>(size.size, kAppendScanLength);
-  std::array<std::uint8_t, kAppendScanLength> tail;
-  HostTransfer got = ReadHostBytes(channel.handle, start, tail.data(), size.size - start);
+  // The scan looks at the last 128 bytes; the name field's line may begin up to 16 bytes before.
+  std::uint64_t scanned = std::min<std::uint64_t>(size.size, kAppendScanLength);
+  std::uint64_t context = std::min<std::uint64_t>(size.size - scanned, kLoggedNameLength);
+  std::uint64_t start = size.size - scanned - context;
+  std::array<std::uint8_t, kAppendScanLength + kLoggedNameLength> tail;
+  HostTransfer got = ReadHostBytes(channel.handle, start, tail.data(), scanned + context);
   if (got.failure != HostCondition::None) {
     FailChannel(channel.number, TransferFailureError(got.failure));
   }
-  channel.position = start + AppendStart(tail.data(), got.count);
+  channel.position = start + got.count;
+  for (std::size_t at = context; at < got.count; ++at) {
+    if (tail[at] == kCtrlZ && !InLoggedName(tail.data(), got.count, at)) {
+      channel.position = start + at;
+      break;
+    }
+  }
 }
 
 FileChannel& OpenedChannel(int number) {

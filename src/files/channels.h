@@ -33,11 +33,11 @@ struct FileChannel {
 // size in record mode (1 or more; the classic 128 otherwise) and unused in the text modes. A
 // missing file is created empty in write, append and record mode; record mode takes read-only
 // access where more is denied; append mode writes from the end of the file or from the first
-// Ctrl-Z in its last 128 bytes that has no CR LF behind it. Fails with the name errors of
-// ResolveFileName, 52 for a number outside 1 to 255, 55 when the number is busy or, in write
-// and append mode, the same file is open on another channel, 7 without memory for the buffer,
-// and the open and creation errors of the host tables (53, 67, 68, 70, 71, 75, 76, ...).
-// On failure the number stays free.
+// Ctrl-Z in its last 128 bytes that does not lie inside the name of a whole log line. Fails with
+// the name errors of ResolveFileName, 52 for a number outside 1 to 255, 55 when the number is busy
+// or, in write and append mode, the same file is open on another channel, 7 without memory for the
+// buffer, and the open and creation errors of the host tables (53, 67, 68, 70, 71, 75, 76, ...). On
+// failure the number stays free.
 void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength = 0);
 
 // Writes a write or append channel's pending bytes, closes the file and frees the number. A

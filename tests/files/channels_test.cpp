@@ -187,6 +187,7 @@ TEST_F(Channels, MissingFilesAreCreatedInTheModesThatWrite) {
 TEST_F(Channels, AppendStartsAtTheEndOrAtAnEndMark) {
   const std::string z = "\x1A";  // Ctrl-Z
   const std::string line = "\"NAME            \",\"1\"\r\n";
+  const std::string zLine = "\"AB" + z + "CD           \",\"255\"\r\n";
   struct Case {
     std::string file;
     std::string added;
@@ -204,10 +205,17 @@ TEST_F(Channels, AppendStartsAtTheEndOrAtAnEndMark) {
       // The mark is the 128th byte from the end, the first one looked at.
       {std::string(100, 'x') + z + std::string(127, 'y'), "new",
        std::string(100, 'x') + "new" + std::string(125, 'y')},
-      // A mark inside a line that ends in CR LF is part of that line.
-      {"\"AB" + z + "C\",\"2\"\r\n", "new", "\"AB" + z + "C\",\"2\"\r\nnew"},
-      {"a" + z + "b\r\n" + z + "cdef", "new", "a" + z + "b\r\nnewef"},
-      {"a" + z + "\rbcde", "new", "anewcde"},  // a CR without its LF is no line end
+      // The first mark counts, whatever follows it.
+      {"line1\r\n" + z + "old\r\n", "new", "line1\r\nnewd\r\n"},
+      {"a" + z + "b\r\n" + z + "cdef", "new", "anew\n" + z + "cdef"},
+      {"a" + z + "\rbcde", "new", "anewcde"},
+      // Only a mark inside the name of a whole log line is passed over, also where the line
+      // begins before the last 128 bytes.
+      {zLine, "new", zLine + "new"},
+      {zLine + "ab" + z, "new", zLine + "abnew"},
+      {zLine + std::string(110, 'y'), "new", zLine + std::string(110, 'y') + "new"},
+      {zLine.substr(0, 23), "new", "\"ABnew" + zLine.substr(6, 17)},  // no line end
+      {"\"AB" + z + "C\",\"2\"\r\n", "new", "\"ABnew,\"2\"\r\n"},     // a short name
   };
   for (const Case& c : cases) {
     WriteHostFile(tree.Path("dte.fle"), c.file);

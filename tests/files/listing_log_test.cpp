@@ -63,6 +63,7 @@ TEST_F(ListingLog, LinesFollowWhatTheLogHolds) {
       {old + kZ + "garbage", old + line},  // and what stood behind it, as far as it reaches
       {kZ + std::string(200, 'x'), kZ + std::string(200, 'x') + line},  // a mark too far back
       {"no line end", "no line end" + line},
+      {"line1\r\n" + kZ + "old\r\n", "line1\r\n" + line},  // the first mark, lines after it too
   };
   for (const Case& c : cases) {
     WriteHostFile(tree.Path("dte.fle"), c.log);
