@@ -70,8 +70,8 @@ bool CutComponent(std::string_view raw, std::string& out) {
       out += UpperAscii(c);
     }
   }
-  // "NAME." and "NAME" are one file: an empty extension leaves no dot behind.
-  if (out.back() == '.') out.pop_back();
+  // An empty extension keeps its dot: "NAME." is a name of its own, not another spelling of
+  // "NAME".
   return true;
 }
 

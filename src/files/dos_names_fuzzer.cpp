@@ -21,14 +21,14 @@ bool IsLowerAscii(char c) {
 }
 
 // One component as resolution leaves it: a base of 1 to 8 characters and, after a dot, an
-// extension of 1 to 3; upper case; nothing DOS keeps out of names.
+// extension of up to 3 (an empty one keeps its dot); upper case; nothing DOS keeps out of names.
 void CheckComponent(std::string_view component) {
   std::size_t dot = component.find('.');
   std::string_view base = component.substr(0, dot);
   FUZZ_REQUIRE(!base.empty() && base.size() <= 8);
   if (dot != std::string_view::npos) {
     std::string_view extension = component.substr(dot + 1);
-    FUZZ_REQUIRE(!extension.empty() && extension.size() <= 3);
+    FUZZ_REQUIRE(extension.size() <= 3);
     FUZZ_REQUIRE(extension.find('.') == std::string_view::npos);
   }
   for (char c : component) {

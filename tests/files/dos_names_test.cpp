@@ -58,7 +58,8 @@ TEST(DosNames, ComponentsAreCutToEightPlusThree) {
       {"abcdefgh", "C:\\ABCDEFGH"},
       {"abcdefghi", "C:\\ABCDEFGH.I"},
       {"readme.text", "C:\\README.TEX"},
-      {"abc.", "C:\\ABC"},
+      {"abc.", "C:\\ABC."},  // an empty extension keeps its dot
+      {"abcdefgh.", "C:\\ABCDEFGH."},
       {"a b.c d", "C:\\A B.C D"},
       {"\x82t\xE9.\x9A", "C:\\\x82T\xE9.\x9A"},  // PC bytes above 127 stay as they are
       {"abcdefghi.txt", "", 64},                 // its dot is the component's second
@@ -119,12 +120,18 @@ TEST(DosNames, ResolvedNamesReachAt129Characters) {
   // What counts is the resolved name, not the name given.
   ExpectResolution({"c:\\" + Repeat("abc\\..\\", 100) + "x", "C:\\X"});
   ExpectResolution({"c:\\" + Repeat("averylongname", 20), "C:\\AVERYLON.GNA"});
+  // An empty extension's dot counts: 129 characters without it, 130 with it.
+  std::string twelve = "c:\\" + Repeat("abcdefgh\\", 12);
+  ExpectResolution(
+      {twelve + "abcdefgh\\ab\\master", "C:\\" + Repeat("ABCDEFGH\\", 13) + "AB\\MASTER"});
+  ExpectResolution({twelve + "abcdefgh.\\ab\\master", "", 64});
 }
 
 TEST(DosNames, CanonicalComponentOfHostNames) {
   EXPECT_EQ(CanonicalComponent("Master"), "MASTER");
   EXPECT_EQ(CanonicalComponent("datfilesmaster"), "DATFILES.MAS");
   EXPECT_EQ(CanonicalComponent("F12.dat"), "F12.DAT");
+  EXPECT_EQ(CanonicalComponent("data."), "DATA.");
   for (const char* unreachable :
        {"", ".", "..", ".hidden", "a.b.c", "a:b", "a\\b", "long.name.txt", "what?", "a+b"}) {
     EXPECT_EQ(CanonicalComponent(unreachable), std::nullopt) << unreachable;

@@ -102,8 +102,16 @@ TEST_F(HostMapping, MissingOrPlainFileDirectoriesAreNotFound) {
       {"c:\\nosuch\\deeper\\master", "", 76},
       {"c:\\default.pth\\master", "", 76},
       {"c:\\datfilesmaster\\", "datfilesmaster"},  // the file itself: the open decides
+      {"c:\\datfiles.\\master", "", 76},           // DATFILES. is not DATFILES
   };
   for (const MappingCase& c : cases) ExpectMapping(c);
+}
+
+TEST_F(HostMapping, AnEmptyExtensionNamesOnlyAHostEntryWithItsDot) {
+  MakeHostDirectory(tree.Path("DatFiles."));
+  WriteHostFile(tree.Path("DatFiles./master"), "");
+  ExpectMapping({"c:\\datfiles.\\master", "DatFiles./master"});
+  ExpectMapping({"c:\\datfiles\\master", "DatFiles/Master"});
 }
 
 TEST_F(HostMapping, DrivesOtherThanC) {
