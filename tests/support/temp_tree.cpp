@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -75,4 +76,19 @@ ImmutableGuard::ImmutableGuard(std::string immutablePath) : path(std::move(immut
 
 ImmutableGuard::~ImmutableGuard() {
   if (applied) SetImmutable(path, false);
+}
+
+MountGuard::MountGuard(std::string mountPath, std::size_t size) : path(std::move(mountPath)) {
+  MakeHostDirectory(path);
+  std::string options = "size=" + std::to_string(size);
+  applied = mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+MountGuard::~MountGuard() {
+  if (applied) umount2(path.c_str(), MNT_DETACH);
+}
+
+bool MountGuard::RemountReadOnly() {
+  return applied && mount(nullptr, path.c_str(), nullptr,
+                          MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
 }

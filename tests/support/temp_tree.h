@@ -3,6 +3,7 @@
 // error number an operation stops with.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "errors/error_stop.h"
@@ -38,6 +39,21 @@ struct ImmutableGuard {
   ~ImmutableGuard();
   ImmutableGuard(const ImmutableGuard&) = delete;
   ImmutableGuard& operator=(const ImmutableGuard&) = delete;
+
+  std::string path;
+  bool applied = false;
+};
+
+// A small file system of its own (a tmpfs of `size` bytes) mounted on the directory `path` for
+// the guard's lifetime. `applied` says whether it could be mounted (it needs the privilege).
+struct MountGuard {
+  MountGuard(std::string path, std::size_t size);
+  ~MountGuard();
+  MountGuard(const MountGuard&) = delete;
+  MountGuard& operator=(const MountGuard&) = delete;
+
+  // Makes the mounted file system read-only; false when that fails.
+  bool RemountReadOnly();
 
   std::string path;
   bool applied = false;
