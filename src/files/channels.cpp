@@ -37,14 +37,14 @@ bool IsDenial(HostCondition condition) {
 
 // Creates the missing file `path` empty and closes it again. Never truncates: a file that
 // appeared in the meantime keeps its contents.
-void CreateEmptyFile(const std::string& path, OpenMode mode) {
+void CreateEmptyFile(const std::string& path, OpenMode mode, const CallSite& site) {
   HostCondition failure = CreateHostFile(path);
-  if (failure != HostCondition::None) RaiseError(CreateFailureError(failure, mode));
+  if (failure != HostCondition::None) RaiseError(CreateFailureError(failure, mode), site);
 }
 
 // The handle of `path` opened for `mode`, with the creation and the retries of the modes that
 // write; `created` is set on the open that follows a creation.
-int OpenFile(const std::string& path, OpenMode mode, bool created) {
+int OpenFile(const std::string& path, OpenMode mode, bool created, const CallSite& site) {
   HostAccess access = mode == OpenMode::Read    ? HostAccess::ReadOnly
                       : mode == OpenMode::Write ? HostAccess::WriteOnly
                                                 : HostAccess::ReadWrite;
@@ -52,8 +52,8 @@ int OpenFile(const std::string& path, OpenMode mode, bool created) {
   if (opened.handle >= 0) return opened.handle;
   HostCondition condition = opened.failure;
   if (condition == HostCondition::FileMissing && mode != OpenMode::Read && !created) {
-    CreateEmptyFile(path, mode);
-    return OpenFile(path, mode, true);
+    CreateEmptyFile(path, mode, site);
+    return OpenFile(path, mode, true, site);
   }
   if (IsDenial(condition) && mode == OpenMode::Append) {
     // A file that can be written but not read cannot be searched for its end mark, so append
@@ -61,7 +61,7 @@ int OpenFile(const std::string& path, OpenMode mode, bool created) {
     HostOpen writeOnly = OpenHostFile(path, HostAccess::WriteOnly);
     if (writeOnly.handle >= 0) {
       CloseHostFile(writeOnly.handle);
-      RaiseError(kPathFileAccessError);
+      RaiseError(kPathFileAccessError, site);
     }
     condition = writeOnly.failure;
   }
@@ -74,7 +74,7 @@ int OpenFile(const std::string& path, OpenMode mode, bool created) {
       if (!IsDenial(condition)) break;
     }
   }
-  RaiseError(OpenFailureError(condition, mode));
+  RaiseError(OpenFailureError(condition, mode), site);
 }
 
 bool HeldOpen(const std::string& resolvedName) {
@@ -84,7 +84,7 @@ bool HeldOpen(const std::string& resolvedName) {
 }
 
 FileChannel& EnterChannel(int number, OpenMode mode, int handle, std::string resolvedName,
-                          int recordLength) {
+                          int recordLength, const CallSite& site) {
   FileChannel channel;
   channel.number = number;
   channel.mode = mode;
@@ -97,7 +97,7 @@ FileChannel& EnterChannel(int number, OpenMode mode, int handle, std::string res
     channel.buffer.assign(size, 0);
   } catch (const std::bad_alloc&) {
     CloseHostFile(handle);
-    RaiseError(kOutOfMemory);
+    RaiseError(kOutOfMemory, site);
   }
   channel.dataAvailable = mode == OpenMode::Read;
   channel.truncatePending = mode == OpenMode::Write;
@@ -105,10 +105,10 @@ FileChannel& EnterChannel(int number, OpenMode mode, int handle, std::string res
 }
 
 // Closes and frees a channel that failed, then ends the run with `error`.
-[[noreturn]] void FailChannel(int number, int error) {
+[[noreturn]] void FailChannel(int number, int error, const CallSite& site) {
   CloseHostFile(channelTable[number]->handle);
   channelTable[number].reset();
-  RaiseError(error);
+  RaiseError(error, site);
 }
 
 // Whether byte `at` of `bytes` lies in the 16-byte name field of a whole log line: a double
@@ -129,10 +129,10 @@ bool InLoggedName(const std::uint8_t* bytes, std::size_t length, std::size_t at)
 // Appending starts at the first Ctrl-Z of the file's last 128 bytes, where an editor leaves its
 // end mark, else at the end of the file. A Ctrl-Z inside the name of a whole log line is part of
 // that name (names are logged as they stand) and is passed over, so that no logged line is lost.
-void PositionForAppend(FileChannel& channel) {
+void PositionForAppend(FileChannel& channel, const CallSite& site) {
   HostSize size = HostFileSize(channel.handle);
   if (size.failure != HostCondition::None) {
-    FailChannel(channel.number, TransferFailureError(size.failure));
+    FailChannel(channel.number, TransferFailureError(size.failure), site);
   }
   // The scan looks at the last 128 bytes; the name field's line may begin up to 16 bytes before.
   std::uint64_t scanned = std::min<std::uint64_t>(size.size, kAppendScanLength);
@@ -141,7 +141,7 @@ void PositionForAppend(FileChannel& channel) {
   std::array<std::uint8_t, kAppendScanLength + kLoggedNameLength> tail;
   HostTransfer got = ReadHostBytes(channel.handle, start, tail.data(), scanned + context);
   if (got.failure != HostCondition::None) {
-    FailChannel(channel.number, TransferFailureError(got.failure));
+    FailChannel(channel.number, TransferFailureError(got.failure), site);
   }
   channel.position = start + got.count;
   for (std::size_t at = context; at < got.count; ++at) {
@@ -152,15 +152,15 @@ void PositionForAppend(FileChannel& channel) {
   }
 }
 
-FileChannel& OpenedChannel(int number) {
+FileChannel& OpenedChannel(int number, const CallSite& site) {
   FileChannel* channel = FindChannel(number);
-  if (channel == nullptr) RaiseError(kBadFileNameOrNumber);
+  if (channel == nullptr) RaiseError(kBadFileNameOrNumber, site);
   return *channel;
 }
 
-FileChannel& ReadChannel(int number) {
-  FileChannel& channel = OpenedChannel(number);
-  if (channel.mode != OpenMode::Read) RaiseError(kBadFileMode);
+FileChannel& ReadChannel(int number, const CallSite& site) {
+  FileChannel& channel = OpenedChannel(number, site);
+  if (channel.mode != OpenMode::Read) RaiseError(kBadFileMode, site);
   return channel;
 }
 
@@ -186,25 +186,27 @@ int WritePending(FileChannel& channel) {
 
 }  // namespace
 
-void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength) {
-  std::string resolved = ResolveFileName(name);
-  if (number < 1 || number > kLastChannelNumber) RaiseError(kBadFileNameOrNumber);
-  if (channelTable[number]) RaiseError(kFileAlreadyOpen);
-  if (IsTextOutput(mode) && HeldOpen(resolved)) RaiseError(kFileAlreadyOpen);
-  int handle = OpenFile(MapToHostPath(resolved), mode, false);
-  FileChannel& channel = EnterChannel(number, mode, handle, std::move(resolved), recordLength);
-  if (mode == OpenMode::Append) PositionForAppend(channel);
+void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength,
+                 CallSite site) {
+  std::string resolved = ResolveFileName(name, site);
+  if (number < 1 || number > kLastChannelNumber) RaiseError(kBadFileNameOrNumber, site);
+  if (channelTable[number]) RaiseError(kFileAlreadyOpen, site);
+  if (IsTextOutput(mode) && HeldOpen(resolved)) RaiseError(kFileAlreadyOpen, site);
+  int handle = OpenFile(MapToHostPath(resolved, site), mode, false, site);
+  FileChannel& channel =
+      EnterChannel(number, mode, handle, std::move(resolved), recordLength, site);
+  if (mode == OpenMode::Append) PositionForAppend(channel, site);
 }
 
-void CloseChannel(int number) {
+void CloseChannel(int number, CallSite site) {
   FileChannel* channel = FindChannel(number);
   if (channel == nullptr) return;
-  if (IsTextOutput(channel->mode)) FlushChannel(number);
+  if (IsTextOutput(channel->mode)) FlushChannel(number, site);
   int handle = channel->handle;
   channelTable[number].reset();
   // Some file systems report lost writes only at the close.
   HostCondition closed = CloseHostFile(handle);
-  if (closed != HostCondition::None) RaiseError(TransferFailureError(closed));
+  if (closed != HostCondition::None) RaiseError(TransferFailureError(closed), site);
 }
 
 bool IsChannelOpen(int number) {
@@ -216,13 +218,13 @@ FileChannel* FindChannel(int number) {
   return &*channelTable[number];
 }
 
-int ReadByte(int number) {
-  FileChannel& channel = ReadChannel(number);
+int ReadByte(int number, CallSite site) {
+  FileChannel& channel = ReadChannel(number, site);
   if (!channel.dataAvailable) return kEndOfFile;
   if (channel.next == channel.held) {
     HostTransfer got =
         ReadHostBytes(channel.handle, channel.position, channel.buffer.data(), kTextBufferSize);
-    if (got.failure != HostCondition::None) RaiseError(TransferFailureError(got.failure));
+    if (got.failure != HostCondition::None) RaiseError(TransferFailureError(got.failure), site);
     channel.position += got.count;
     channel.held = got.count;
     channel.next = 0;
@@ -235,30 +237,30 @@ int ReadByte(int number) {
   return channel.buffer[channel.next++];
 }
 
-void UnreadByte(int number) {
-  FileChannel& channel = ReadChannel(number);
+void UnreadByte(int number, CallSite site) {
+  FileChannel& channel = ReadChannel(number, site);
   if (channel.next > 0) --channel.next;
 }
 
-void WriteByte(int number, std::uint8_t byte) {
-  FileChannel& channel = OpenedChannel(number);
-  if (!IsTextOutput(channel.mode)) RaiseError(kBadFileMode);
-  if (channel.held == kTextBufferSize) FlushChannel(number);
+void WriteByte(int number, std::uint8_t byte, CallSite site) {
+  FileChannel& channel = OpenedChannel(number, site);
+  if (!IsTextOutput(channel.mode)) RaiseError(kBadFileMode, site);
+  if (channel.held == kTextBufferSize) FlushChannel(number, site);
   channel.buffer[channel.held++] = byte;
 }
 
-void FlushChannel(int number) {
-  FileChannel& channel = OpenedChannel(number);
+void FlushChannel(int number, CallSite site) {
+  FileChannel& channel = OpenedChannel(number, site);
   if (!IsTextOutput(channel.mode) || channel.held == 0) return;
   int failure = WritePending(channel);
-  if (failure != 0) FailChannel(number, failure);
+  if (failure != 0) FailChannel(number, failure, site);
 }
 
-std::size_t ReadRecordBytes(int number, std::uint64_t offset) {
-  FileChannel& channel = OpenedChannel(number);
-  if (channel.mode != OpenMode::Record) RaiseError(kBadFileMode);
+std::size_t ReadRecordBytes(int number, std::uint64_t offset, CallSite site) {
+  FileChannel& channel = OpenedChannel(number, site);
+  if (channel.mode != OpenMode::Record) RaiseError(kBadFileMode, site);
   HostTransfer got =
       ReadHostBytes(channel.handle, offset, channel.buffer.data(), channel.buffer.size());
-  if (got.failure != HostCondition::None) RaiseError(TransferFailureError(got.failure));
+  if (got.failure != HostCondition::None) RaiseError(TransferFailureError(got.failure), site);
   return got.count;
 }

@@ -24,10 +24,10 @@ constexpr std::size_t kEndDateAt = 29;
 constexpr std::size_t kTickerAt = 36;
 constexpr std::size_t kTextFieldLength = 16;
 
-FileChannel& RecordChannel(int number) {
+FileChannel& RecordChannel(int number, const CallSite& site) {
   FileChannel* channel = FindChannel(number);
-  if (channel == nullptr) RaiseError(kBadFileNameOrNumber);
-  if (channel->mode != OpenMode::Record) RaiseError(kBadFileMode);
+  if (channel == nullptr) RaiseError(kBadFileNameOrNumber, site);
+  if (channel->mode != OpenMode::Record) RaiseError(kBadFileMode, site);
   return *channel;
 }
 
@@ -57,19 +57,19 @@ float OpenDirectoryFile(const std::string& dataPath) {
   return static_cast<float>(static_cast<std::int16_t>(count[0] | count[1] << 8));
 }
 
-void ReadRecord(int channel, std::int32_t recordNumber) {
-  if (recordNumber < 1) RaiseError(kBadRecordNumber);
-  FileChannel& file = RecordChannel(channel);
+void ReadRecord(int channel, std::int32_t recordNumber, CallSite site) {
+  if (recordNumber < 1) RaiseError(kBadRecordNumber, site);
+  FileChannel& file = RecordChannel(channel, site);
   std::uint64_t offset = static_cast<std::uint64_t>(recordNumber - 1) * file.buffer.size();
-  if (offset > std::numeric_limits<std::uint32_t>::max()) RaiseError(kBadRecordNumber);
+  if (offset > std::numeric_limits<std::uint32_t>::max()) RaiseError(kBadRecordNumber, site);
   // One positioned read: the record's place and its bytes in one call.
-  std::size_t done = ReadRecordBytes(channel, offset);
+  std::size_t done = ReadRecordBytes(channel, offset, site);
   // A record cut short by the end of the file, or wholly behind it, reads as zeros from there.
   std::fill(file.buffer.begin() + static_cast<std::ptrdiff_t>(done), file.buffer.end(), 0);
 }
 
-MasterRecord RecordFields(int channel) {
-  const FileChannel& file = RecordChannel(channel);
+MasterRecord RecordFields(int channel, CallSite site) {
+  const FileChannel& file = RecordChannel(channel, site);
   MasterRecord record;
   record.fileNumber = FieldBytes<1>(file, kFileNumberAt)[0];
   record.fieldCount = FieldBytes<1>(file, kFieldCountAt)[0];

@@ -77,7 +77,7 @@ bool CutComponent(std::string_view raw, std::string& out) {
 
 // The components of `path` from the root, with "." and empty components gone and each ".."
 // applied.
-std::vector<std::string> ResolveComponents(std::string_view path) {
+std::vector<std::string> ResolveComponents(std::string_view path, const CallSite& site) {
   std::vector<std::string> components;
   std::string cut;
   while (!path.empty()) {
@@ -87,11 +87,11 @@ std::vector<std::string> ResolveComponents(std::string_view path) {
     path.remove_prefix(std::min(end + 1, path.size()));
     if (raw.empty() || raw == ".") continue;
     if (raw == "..") {
-      if (components.empty()) RaiseError(kBadFileName);
+      if (components.empty()) RaiseError(kBadFileName, site);
       components.pop_back();
       continue;
     }
-    if (!CutComponent(raw, cut)) RaiseError(kBadFileName);
+    if (!CutComponent(raw, cut)) RaiseError(kBadFileName, site);
     components.push_back(cut);
   }
   return components;
@@ -99,9 +99,9 @@ std::vector<std::string> ResolveComponents(std::string_view path) {
 
 }  // namespace
 
-std::string ResolveFileName(const std::string& name) {
-  if (name.empty()) RaiseError(kBadFileNameOrNumber);
-  if (NamesDevice(name)) RaiseError(kDeviceUnavailable);
+std::string ResolveFileName(const std::string& name, CallSite site) {
+  if (name.empty()) RaiseError(kBadFileNameOrNumber, site);
+  if (NamesDevice(name)) RaiseError(kDeviceUnavailable, site);
   char drive = kCurrentDrive;
   std::string_view rest = name;
   if (name.size() >= 2 && name[1] == ':') {
@@ -111,16 +111,16 @@ std::string ResolveFileName(const std::string& name) {
   // Only a relative name needs the drive's current directory, so only a relative name finds out
   // here that the drive is not there. The current directory is the root on every drive.
   bool relative = rest.empty() || !IsSeparator(rest.front());
-  if (relative && !DriveExists(drive)) RaiseError(kDeviceUnavailable);
+  if (relative && !DriveExists(drive)) RaiseError(kDeviceUnavailable, site);
 
   std::string resolved{drive, ':'};
-  std::vector<std::string> components = ResolveComponents(rest);
+  std::vector<std::string> components = ResolveComponents(rest, site);
   if (components.empty()) resolved += '\\';
   for (const std::string& component : components) {
     resolved += '\\';
     resolved += component;
   }
-  if (resolved.size() > kLongestResolvedName) RaiseError(kBadFileName);
+  if (resolved.size() > kLongestResolvedName) RaiseError(kBadFileName, site);
   return resolved;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "errors/error_stop.h"
+
 // The drive of every name that carries no drive letter.
 inline constexpr char kCurrentDrive = 'C';
 
@@ -20,8 +22,9 @@ inline constexpr std::size_t kLongestResolvedName = 129;
 // for a device name (KYBD:, SCRN:, CONS:, COM1:, COM2:, LPT1:, LPT2:, LPT3:, PIPE:) and for a
 // relative name on a drive that does not exist; 64 for a control character, a double quote, one
 // of +,:;<=>[]|, a wildcard, a second dot in a component, a ".." above the root, any other
-// component beginning with a dot, or a full name longer than 129 characters.
-std::string ResolveFileName(const std::string& name);
+// component beginning with a dot, or a full name longer than 129 characters; the error carries
+// `site`.
+std::string ResolveFileName(const std::string& name, CallSite site = CallSite::current());
 
 // The component that `name` (one name of PC bytes, no separators) becomes under the same rules,
 // or nothing when it breaks them. Used to see which host entries a component can reach.

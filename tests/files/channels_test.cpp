@@ -8,8 +8,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <set>
 #include <string>
 
+#include "files/data_path_file.h"
+#include "files/directory_file.h"
+#include "files/listing_log.h"
 #include "platform/host_paths.h"
 #include "support/temp_tree.h"
 
@@ -63,6 +67,17 @@ int InChildWithFileSizeLimit(rlim_t sizeLimit, Action action) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The error number and the report's address that `action` stops the run with.
+template <typename Action>
+std::pair<int, std::uint32_t> RaisedAt(Action&& action) {
+  try {
+    action();
+  } catch (const RunStop& stop) {
+    return {stop.stopCode, stop.address};
+  }
+  return {0, 0};
 }
 
 }  // namespace
@@ -287,4 +302,35 @@ TEST_F(Channels, AFailedWriteFreesTheChannelBeforeTheErrorIsRaised) {
     return IsChannelOpen(4) ? 1 : error;
   });
   EXPECT_EQ(atClose, 61);
+}
+
+// The address of a report names the program's own call that failed, not the place inside the
+// channels where the failure was found: each call its own address, the same one every time.
+TEST_F(Channels, EachFailingCallOfTheProgramHasItsOwnAddress) {
+  MakeHostDirectory(tree.Path("data/master"));
+  MakeHostDirectory(tree.Path("dte.fle"));
+  auto missingPathFile = RaisedAt([] { LoadDataPath(); });
+  EXPECT_EQ(missingPathFile.first, 53);
+  EXPECT_EQ(RaisedAt([] { LoadDataPath(); }), missingPathFile);
+  WriteHostFile(tree.Path("default.pth"), "");
+  auto emptyPathFile = RaisedAt([] { LoadDataPath(); });
+  EXPECT_EQ(emptyPathFile.first, 62);
+  CloseChannel(1);  // as the ending of the run would
+  auto masterIsADirectory = RaisedAt([] { OpenDirectoryFile("c:\\data\\"); });
+  EXPECT_EQ(masterIsADirectory.first, 75);
+  auto noSuchDirectory = RaisedAt([] { OpenDirectoryFile("c:\\nosuch\\"); });
+  EXPECT_EQ(noSuchDirectory, std::make_pair(76, masterIsADirectory.second));  // the same call
+  auto logIsADirectory = RaisedAt([] { AppendLogLine(std::string(16, 'A'), 1); });
+  EXPECT_EQ(logIsADirectory.first, 75);
+  ImmutableGuard readOnly(tree.Path("default.pth"));
+  std::set<std::uint32_t> addresses = {missingPathFile.second, emptyPathFile.second,
+                                       masterIsADirectory.second, logIsADirectory.second};
+  if (readOnly.applied) {
+    auto readOnlySave = RaisedAt([] { BeginDataPathSave(); });
+    EXPECT_EQ(readOnlySave.first, 75);
+    addresses.insert(readOnlySave.second);
+    EXPECT_EQ(addresses.size(), 5u);
+  } else {
+    EXPECT_EQ(addresses.size(), 4u);
+  }
 }
