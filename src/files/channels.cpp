@@ -143,6 +143,7 @@ void PositionForAppend(FileChannel& channel, const CallSite& site) {
   if (got.failure != HostCondition::None) {
     FailChannel(channel.number, TransferFailureError(got.failure), site);
   }
+  channel.oldSize = size.size;
   channel.position = start + got.count;
   for (std::size_t at = context; at < got.count; ++at) {
     if (tail[at] == kCtrlZ && !InLoggedName(tail.data(), got.count, at)) {
@@ -150,6 +151,7 @@ void PositionForAppend(FileChannel& channel, const CallSite& site) {
       break;
     }
   }
+  channel.writeStart = channel.position;
 }
 
 FileChannel& OpenedChannel(int number, const CallSite& site) {
@@ -164,11 +166,35 @@ FileChannel& ReadChannel(int number, const CallSite& site) {
   return channel;
 }
 
-// Writes the pending bytes at the channel's position; 0, or the error number of the failure. A
-// write-mode file is cut behind the first bytes written rather than before them, so that its old
-// contents stay until new ones stand in their place: a save that fails or is cut off never
-// leaves the file empty.
+// Keeps the old bytes that the pending bytes are about to cover, so that a write cut short can
+// put them back. Appending mostly starts at the end, where nothing is covered and nothing read.
+void KeepOverwritten(FileChannel& channel) {
+  if (channel.position >= channel.oldSize) return;
+  std::size_t covered = static_cast<std::size_t>(
+      std::min<std::uint64_t>(channel.held, channel.oldSize - channel.position));
+  std::size_t kept = channel.overwritten.size();
+  channel.overwritten.resize(kept + covered);
+  HostTransfer got =
+      ReadHostBytes(channel.handle, channel.position, channel.overwritten.data() + kept, covered);
+  channel.overwritten.resize(kept + got.count);
+}
+
+// Puts the file back as it was before the channel wrote to it: its old bytes where the channel's
+// bytes went, and its old length. The run is failing already; what this cannot mend stays as
+// it is.
+void RestoreOldBytes(const FileChannel& channel, std::uint64_t writtenEnd) {
+  std::size_t covered = static_cast<std::size_t>(std::min<std::uint64_t>(
+      channel.overwritten.size(), writtenEnd - std::min(writtenEnd, channel.writeStart)));
+  WriteHostBytes(channel.handle, channel.writeStart, channel.overwritten.data(), covered);
+  CutHostFile(channel.handle, channel.oldSize);
+}
+
+// Writes the pending bytes at the channel's position; 0, or the error number of the failure,
+// after which the file holds what it held before the channel wrote to it, so that a log line or
+// a saved path is never left torn. A write-mode file is cut behind the first bytes written
+// rather than before them, so that its old contents stay until new ones stand in their place.
 int WritePending(FileChannel& channel) {
+  KeepOverwritten(channel);
   HostTransfer wrote =
       WriteHostBytes(channel.handle, channel.position, channel.buffer.data(), channel.held);
   int failure = wrote.failure != HostCondition::None ? TransferFailureError(wrote.failure)
@@ -176,6 +202,10 @@ int WritePending(FileChannel& channel) {
                                                      : 0;
   channel.position += wrote.count;
   channel.held = 0;
+  if (failure != 0) {
+    if (channel.mode == OpenMode::Append) RestoreOldBytes(channel, channel.position);
+    return failure;
+  }
   if (channel.truncatePending && wrote.count > 0) {
     channel.truncatePending = false;
     HostCondition cut = CutHostFile(channel.handle, channel.position);

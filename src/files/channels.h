@@ -30,6 +30,12 @@ struct FileChannel {
   std::size_t next = 0;              // read mode: index of the next byte to take
   bool dataAvailable = false;        // read mode: cleared at the end of the file or a Ctrl-Z
   bool truncatePending = false;      // write mode: set until the first bytes are written
+  // Write and append mode: what puts the file back as it was when a write is cut short. The
+  // channel's bytes go from `writeStart` on; `overwritten` holds the old bytes they have covered
+  // so far, and `oldSize` the file's size at the open.
+  std::uint64_t writeStart = 0;
+  std::uint64_t oldSize = 0;
+  std::vector<std::uint8_t> overwritten;
 };
 
 // Opens the file `name` (a DOS name) on channel `number` in `mode`; `recordLength` is the record

@@ -53,22 +53,6 @@ int OpenHandleCount() {
   return count;
 }
 
-// Runs `action` in a child process whose files may grow to `sizeLimit` bytes, writes past it
-// failing with EFBIG rather than a signal; gives the child's exit status.
-template <typename Action>
-int InChildWithFileSizeLimit(rlim_t sizeLimit, Action action) {
-  pid_t child = fork();
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{sizeLimit, sizeLimit};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(action());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The error number and the report's address that `action` stops the run with.
 template <typename Action>
 std::pair<int, std::uint32_t> RaisedAt(Action&& action) {

@@ -99,3 +99,42 @@ TEST_F(ListingLog, DelimitedLinesOfAnyNumberOfTexts) {
   CloseChannel(2);
   EXPECT_EQ(ReadHostFile(tree.Path("out.txt")), "\"a\",\"\",\"c,d\"\r\n\r\n\"\"\"\r\n");
 }
+
+// A line the disk takes only in part is taken back whole: the log holds what it held before,
+// its length and the bytes where the line began over a Ctrl-Z, and the run stops with 61.
+TEST_F(ListingLog, ALineCutShortIsTakenBackWhole) {
+  const std::string old = "\"OLD             \",\"9\"\r\n";
+  const std::string marked = old + kZ + "behind the mark";
+  struct Case {
+    std::string log;
+    rlim_t sizeLimit;
+  };
+  const Case cases[] = {
+      {old, old.size() + 10},     // ten bytes of the line fit
+      {old, old.size()},          // none
+      {marked, old.size() + 20},  // over the mark and what stood behind it, and beyond
+      {marked, marked.size() + 3}, {old, 0},
+  };
+  for (const Case& c : cases) {
+    WriteHostFile(tree.Path("dte.fle"), c.log);
+    int status = InChildWithFileSizeLimit(c.sizeLimit, [] {
+      int error = RaisedError([] { AppendLogLine(Name("NEW ENTRY"), 12); });
+      return IsChannelOpen(4) ? 1 : error;
+    });
+    EXPECT_EQ(status, 61) << c.sizeLimit;
+    EXPECT_EQ(Log(), c.log) << c.sizeLimit;
+  }
+}
+
+TEST_F(ListingLog, ALineCutShortByAFullDiskIsTakenBackWhole) {
+  MountGuard mounted(tree.Path("small"), 64 * 1024);
+  if (!mounted.applied) GTEST_SKIP() << "no privilege to mount a file system";
+  // The log ends ten bytes before the end of a page: a full disk takes ten bytes of the line.
+  const std::string old = std::string(4096 - 10 - 2, 'x') + "\r\n";
+  WriteHostFile(tree.Path("small/dte.fle"), old);
+  FillFileSystem(tree.Path("small"));
+  SetStartDirectory(tree.Path("small"));
+  EXPECT_EQ(RaisedError([] { AppendLogLine(Name("NEW ENTRY"), 12); }), 61);
+  EXPECT_FALSE(IsChannelOpen(4));
+  EXPECT_EQ(ReadHostFile(tree.Path("small/dte.fle")), old);
+}

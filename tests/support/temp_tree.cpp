@@ -92,3 +92,14 @@ bool MountGuard::RemountReadOnly() {
   return applied && mount(nullptr, path.c_str(), nullptr,
                           MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
 }
+
+void FillFileSystem(const std::string& directory) {
+  int handle = open((directory + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (handle < 0) throw std::runtime_error("cannot fill " + directory);
+  std::vector<char> block(4096, 'f');
+  for (std::size_t size = block.size(); size > 0; size /= 2) {
+    while (write(handle, block.data(), size) == static_cast<ssize_t>(size)) {
+    }
+  }
+  close(handle);
+}

@@ -3,6 +3,11 @@
 // error number an operation stops with.
 #pragma once
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstddef>
 #include <string>
 
@@ -58,6 +63,25 @@ struct MountGuard {
   std::string path;
   bool applied = false;
 };
+
+// Runs `action` in a child process whose files may grow to `sizeLimit` bytes, writes past it
+// failing with EFBIG rather than a signal; gives the child's exit status (-1 when it was killed).
+template <typename Action>
+int InChildWithFileSizeLimit(rlim_t sizeLimit, Action action) {
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{sizeLimit, sizeLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(action());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Fills the file system that holds `directory` up to its last byte, with a file of its own.
+void FillFileSystem(const std::string& directory);
 
 // The error number `action` stops the run with, or 0 when it returns.
 template <typename Action>
