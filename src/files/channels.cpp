@@ -45,12 +45,17 @@ void CreateEmptyFile(const std::string& path, OpenMode mode, const CallSite& sit
 // The handle of `path` opened for `mode`, with the creation and the retries of the modes that
 // write; `created` is set on the open that follows a creation.
 int OpenFile(const std::string& path, OpenMode mode, bool created, const CallSite& site) {
-  HostAccess access = mode == OpenMode::Read    ? HostAccess::ReadOnly
-                      : mode == OpenMode::Write ? HostAccess::WriteOnly
-                                                : HostAccess::ReadWrite;
+  HostAccess access = mode == OpenMode::Read ? HostAccess::ReadOnly : HostAccess::ReadWrite;
   HostOpen opened = OpenHostFile(path, access);
   if (opened.handle >= 0) return opened.handle;
   HostCondition condition = opened.failure;
+  if (IsDenial(condition) && mode == OpenMode::Write) {
+    // Write mode reads only to put back what a save cut short has covered; a file that may be
+    // written but not read is saved all the same, without that.
+    opened = OpenHostFile(path, HostAccess::WriteOnly);
+    if (opened.handle >= 0) return opened.handle;
+    condition = opened.failure;
+  }
   if (condition == HostCondition::FileMissing && mode != OpenMode::Read && !created) {
     CreateEmptyFile(path, mode, site);
     return OpenFile(path, mode, true, site);
@@ -189,10 +194,9 @@ void RestoreOldBytes(const FileChannel& channel, std::uint64_t writtenEnd) {
   CutHostFile(channel.handle, channel.oldSize);
 }
 
-// Writes the pending bytes at the channel's position; 0, or the error number of the failure,
-// after which the file holds what it held before the channel wrote to it, so that a log line or
-// a saved path is never left torn. A write-mode file is cut behind the first bytes written
-// rather than before them, so that its old contents stay until new ones stand in their place.
+// Writes the pending bytes at the channel's position, over the old bytes there; 0, or the error
+// number of the failure, after which the file holds what it held before the channel wrote to it,
+// so that a log line or a saved path is never left torn.
 int WritePending(FileChannel& channel) {
   KeepOverwritten(channel);
   HostTransfer wrote =
@@ -202,16 +206,20 @@ int WritePending(FileChannel& channel) {
                                                      : 0;
   channel.position += wrote.count;
   channel.held = 0;
-  if (failure != 0) {
-    if (channel.mode == OpenMode::Append) RestoreOldBytes(channel, channel.position);
-    return failure;
-  }
-  if (channel.truncatePending && wrote.count > 0) {
-    channel.truncatePending = false;
-    HostCondition cut = CutHostFile(channel.handle, channel.position);
-    if (cut != HostCondition::None && failure == 0) failure = TransferFailureError(cut);
-  }
+  if (failure != 0) RestoreOldBytes(channel, channel.position);
   return failure;
+}
+
+// A write-mode file loses what stands behind the bytes written only once they are all written:
+// a save never leaves a file that is neither the old one nor the new one.
+int CutBehindWrittenBytes(FileChannel& channel) {
+  if (!channel.truncatePending || channel.position == 0) return 0;
+  channel.truncatePending = false;
+  if (channel.position >= channel.oldSize) return 0;
+  HostCondition cut = CutHostFile(channel.handle, channel.position);
+  if (cut == HostCondition::None) return 0;
+  RestoreOldBytes(channel, channel.position);
+  return TransferFailureError(cut);
 }
 
 }  // namespace
@@ -226,12 +234,21 @@ void OpenChannel(int number, const std::string& name, OpenMode mode, int recordL
   FileChannel& channel =
       EnterChannel(number, mode, handle, std::move(resolved), recordLength, site);
   if (mode == OpenMode::Append) PositionForAppend(channel, site);
+  if (mode == OpenMode::Write) {
+    HostSize size = HostFileSize(handle);
+    if (size.failure != HostCondition::None) {
+      FailChannel(number, TransferFailureError(size.failure), site);
+    }
+    channel.oldSize = size.size;
+  }
 }
 
 void CloseChannel(int number, CallSite site) {
   FileChannel* channel = FindChannel(number);
   if (channel == nullptr) return;
   if (IsTextOutput(channel->mode)) FlushChannel(number, site);
+  int cut = CutBehindWrittenBytes(*channel);
+  if (cut != 0) FailChannel(number, cut, site);
   int handle = channel->handle;
   channelTable[number].reset();
   // Some file systems report lost writes only at the close.

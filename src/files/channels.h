@@ -29,7 +29,7 @@ struct FileChannel {
   std::size_t held = 0;              // read mode: bytes in the buffer; write, append: pending
   std::size_t next = 0;              // read mode: index of the next byte to take
   bool dataAvailable = false;        // read mode: cleared at the end of the file or a Ctrl-Z
-  bool truncatePending = false;      // write mode: set until the first bytes are written
+  bool truncatePending = false;      // write mode: the old bytes behind the new ones still stand
   // Write and append mode: what puts the file back as it was when a write is cut short. The
   // channel's bytes go from `writeStart` on; `overwritten` holds the old bytes they have covered
   // so far, and `oldSize` the file's size at the open.
@@ -50,8 +50,9 @@ struct FileChannel {
 void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength = 0,
                  CallSite site = CallSite::current());
 
-// Writes a write or append channel's pending bytes, closes the file and frees the number. A
-// number that is not open is passed over. When the last bytes cannot be written (61, 57, ...),
+// Writes a write or append channel's pending bytes, closes the file and frees the number; a
+// write-mode file loses its old bytes behind the new ones here. A number that is not open is
+// passed over. When the last bytes cannot be written (61, 57, ...),
 // the channel is closed and freed before the error is raised.
 void CloseChannel(int number, CallSite site = CallSite::current());
 
@@ -76,10 +77,11 @@ void UnreadByte(int number, CallSite site = CallSite::current());
 // append mode, and as FlushChannel does.
 void WriteByte(int number, std::uint8_t byte, CallSite site = CallSite::current());
 
-// Writes a write or append channel's pending bytes at the file's position; other modes have
-// none. In write mode the file's old contents go with the first bytes written. Fails with 52
-// when the channel is not open, 61 when the disk takes fewer bytes than given, 70, 75 or 57 when
-// the host refuses the write; the channel is then closed and freed before the error is raised.
+// Writes a write or append channel's pending bytes at the file's position, over the old bytes
+// there; other modes have none. Fails with 52 when the channel is not open, 61 when the disk
+// takes fewer bytes than given, 70, 75 or 57 when the host refuses the write; the file is then
+// put back as it was before the channel wrote to it (its bytes and its length), and the channel
+// is closed and freed before the error is raised.
 void FlushChannel(int number, CallSite site = CallSite::current());
 
 // Reads the record at byte `offset` of a record-mode channel into its buffer, as far as the file

@@ -166,7 +166,8 @@ TEST_F(Channels, WriteModePassesTextOnIn512BytePieces) {
   for (int i = 0; i < 512; ++i) WriteByte(1, text[i]);
   EXPECT_EQ(ReadHostFile(tree.Path("big")), old);  // nothing written yet
   WriteByte(1, text[512]);
-  EXPECT_EQ(ReadHostFile(tree.Path("big")), text.substr(0, 512));
+  // The first 512 bytes stand over the old ones; the rest of the old ones goes at the close.
+  EXPECT_EQ(ReadHostFile(tree.Path("big")), text.substr(0, 512) + old.substr(512));
   for (int i = 513; i < 1300; ++i) WriteByte(1, text[i]);
   CloseChannel(1);
   EXPECT_EQ(ReadHostFile(tree.Path("big")), text);
@@ -278,7 +279,17 @@ TEST_F(Channels, AFailedWriteFreesTheChannelBeforeTheErrorIsRaised) {
     return IsChannelOpen(1) ? 1 : error;
   });
   EXPECT_EQ(atFlush, 61);
-  EXPECT_EQ(ReadHostFile(tree.Path("big")), std::string(100, 'x'));
+  EXPECT_EQ(ReadHostFile(tree.Path("big")), "");  // as the open created it
+  // A later flush cut short puts back the old bytes the earlier ones covered as well.
+  WriteHostFile(tree.Path("old"), std::string(2000, 'o'));
+  int atSecondFlush = InChildWithFileSizeLimit(1000, [] {
+    OpenChannel(1, "old", OpenMode::Write);
+    return RaisedError([] {
+      for (int i = 0; i < 1300; ++i) WriteByte(1, 'x');
+    });
+  });
+  EXPECT_EQ(atSecondFlush, 61);
+  EXPECT_EQ(ReadHostFile(tree.Path("old")), std::string(2000, 'o'));
   int atClose = InChildWithFileSizeLimit(100, [] {
     OpenChannel(4, "dte.fle", OpenMode::Append);
     for (int i = 0; i < 200; ++i) WriteByte(4, 'y');
