@@ -233,7 +233,12 @@ void OpenChannel(int number, const std::string& name, OpenMode mode, int recordL
   int handle = OpenFile(MapToHostPath(resolved, site), mode, false, site);
   FileChannel& channel =
       EnterChannel(number, mode, handle, std::move(resolved), recordLength, site);
-  if (mode == OpenMode::Append) PositionForAppend(channel, site);
+  if (mode == OpenMode::Append) {
+    // Another run appending to the same log waits until this line is written and the file
+    // closed, so that neither finds the end before the other's line is there.
+    LockHostFile(handle);
+    PositionForAppend(channel, site);
+  }
   if (mode == OpenMode::Write) {
     HostSize size = HostFileSize(handle);
     if (size.failure != HostCondition::None) {

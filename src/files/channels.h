@@ -42,7 +42,9 @@ struct FileChannel {
 // size in record mode (1 or more; the classic 128 otherwise) and unused in the text modes. A
 // missing file is created empty in write, append and record mode; record mode takes read-only
 // access where more is denied; append mode writes from the end of the file or from the first
-// Ctrl-Z in its last 128 bytes that does not lie inside the name of a whole log line. Fails with
+// Ctrl-Z in its last 128 bytes that does not lie inside the name of a whole log line, and holds
+// the file's lock from before that search until the close, so that appends of two runs to one
+// file take turns. Fails with
 // the name errors of ResolveFileName, 52 for a number outside 1 to 255, 55 when the number is busy
 // or, in write and append mode, the same file is open on another channel, 7 without memory for the
 // buffer, and the open and creation errors of the host tables (53, 67, 68, 70, 71, 75, 76, ...). On

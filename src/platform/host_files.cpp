@@ -93,6 +93,14 @@ HostCondition CutHostFile(int handle, std::uint64_t size) {
   return result == 0 ? HostCondition::None : LastCondition();
 }
 
+void LockHostFile(int handle) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;  // from the start to the end, however far the file grows
+  while (fcntl(handle, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
+  }
+}
+
 HostCondition CloseHostFile(int handle) {
   if (close(handle) != 0 && errno != EINTR) return LastCondition();
   return HostCondition::None;

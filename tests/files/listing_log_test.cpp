@@ -138,3 +138,51 @@ TEST_F(ListingLog, ALineCutShortByAFullDiskIsTakenBackWhole) {
   EXPECT_FALSE(IsChannelOpen(4));
   EXPECT_EQ(ReadHostFile(tree.Path("small/dte.fle")), old);
 }
+
+// Two runs listing into one log at the same time: each line is appended whole, none over another.
+TEST_F(ListingLog, TwoRunsAtOnceLoseNoLine) {
+  constexpr int kLinesEach = 2000;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  auto run = [&](char letter) {
+    pid_t child = fork();
+    if (child == 0) {
+      char ready;
+      close(go[1]);
+      if (read(go[0], &ready, 1) != 0) _exit(2);  // both start when the pipe closes
+      for (int i = 0; i < kLinesEach; ++i) {
+        if (RaisedError([&] { AppendLogLine(Name(letter + std::to_string(i)), i % 256); })) {
+          _exit(1);
+        }
+      }
+      _exit(0);
+    }
+    return child;
+  };
+  pid_t first = run('A');
+  pid_t second = run('B');
+  close(go[0]);
+  close(go[1]);
+  for (pid_t child : {first, second}) {
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  // Every line whole, and each run's lines in the order it wrote them.
+  std::string log = Log();
+  int next[2] = {0, 0};
+  std::size_t at = 0;
+  while (at < log.size()) {
+    std::size_t end = log.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a torn last line at " << at;
+    std::string line = log.substr(at, end + 2 - at);
+    int& expected = next[line.compare(0, 2, "\"A") == 0 ? 0 : 1];
+    char letter = &expected == &next[0] ? 'A' : 'B';
+    ASSERT_EQ(line, "\"" + Name(letter + std::to_string(expected)) + "\",\"" +
+                        std::to_string(expected % 256) + "\"\r\n");
+    ++expected;
+    at = end + 2;
+  }
+  EXPECT_EQ(next[0], kLinesEach);
+  EXPECT_EQ(next[1], kLinesEach);
+}
