@@ -17,8 +17,9 @@ inline constexpr std::size_t kLongestResolvedName = 129;
 
 // Gives the full name of `name`: the drive letter and a colon, then from the root of the drive
 // each directory and the file, upper-cased, cut to eight-plus-three and each led by "\" ("C:\"
-// alone for a root). A relative name starts at the current directory, the root on every drive;
-// "." components go, ".." removes the component before it. Fails with 52 for an empty name; 68
+// alone for a root). Every separator stays, as "\", doubled and closing ones too. A relative name
+// starts at the current directory, the root on every drive; "." components go, ".." removes the
+// component before it. Fails with 52 for an empty name; 68
 // for a device name (KYBD:, SCRN:, CONS:, COM1:, COM2:, LPT1:, LPT2:, LPT3:, PIPE:) and for a
 // relative name on a drive that does not exist; 64 for a control character, a double quote, one
 // of +,:;<=>[]|, a wildcard, a second dot in a component, a ".." above the root, any other

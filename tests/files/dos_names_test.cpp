@@ -72,7 +72,10 @@ TEST(DosNames, DotComponents) {
   const NameCase cases[] = {
       {".\\x\\..\\y", "C:\\Y"},
       {"c:\\a\\.\\b\\..\\..\\c", "C:\\C"},
-      {"c:\\a\\\\b\\", "C:\\A\\B"},
+      {"c:\\a\\\\b\\", "C:\\A\\\\B\\"},  // separators stay, doubled and closing ones too
+      {"c:/a//b/./", "C:\\A\\\\B\\"},
+      {"c:\\a\\\\..\\b", "C:\\B"},
+      {"c:\\\\..", "", 64},
       {"c:\\a\\..", "C:\\"},
       {"..\\x", "", 64},
       {"c:\\a\\..\\..", "", 64},
@@ -125,6 +128,10 @@ TEST(DosNames, ResolvedNamesReachAt129Characters) {
   ExpectResolution(
       {twelve + "abcdefgh\\ab\\master", "C:\\" + Repeat("ABCDEFGH\\", 13) + "AB\\MASTER"});
   ExpectResolution({twelve + "abcdefgh.\\ab\\master", "", 64});
+  // Doubled separators count as well: 129 characters with 116 of them, 130 with 117.
+  ExpectResolution({"c:\\data" + std::string(116, '\\') + "master",
+                    "C:\\DATA" + std::string(116, '\\') + "MASTER"});
+  ExpectResolution({"c:\\data" + std::string(117, '\\') + "master", "", 64});
 }
 
 TEST(DosNames, CanonicalComponentOfHostNames) {

@@ -101,8 +101,9 @@ TEST_F(HostMapping, MissingOrPlainFileDirectoriesAreNotFound) {
       {"c:\\nosuch\\master", "", 76},
       {"c:\\nosuch\\deeper\\master", "", 76},
       {"c:\\default.pth\\master", "", 76},
-      {"c:\\datfilesmaster\\", "datfilesmaster"},  // the file itself: the open decides
-      {"c:\\datfiles.\\master", "", 76},           // DATFILES. is not DATFILES
+      {"c:\\datfilesmaster\\", "", 76},  // a file with a separator behind it is no directory
+      {"c:\\datfiles\\\\\\master", "DatFiles/Master"},  // doubled separators
+      {"c:\\datfiles.\\master", "", 76},                // DATFILES. is not DATFILES
   };
   for (const MappingCase& c : cases) ExpectMapping(c);
 }
