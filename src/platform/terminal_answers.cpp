@@ -2,11 +2,11 @@
 #include "platform/terminal_answers.h"
 
 #include <cstddef>
-#include <iterator>
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_moves.h"
+#include "console/screen_record.h"
+#include "platform/terminal_sequences.h"
 
 namespace {
 
@@ -123,26 +123,17 @@ std::string TabStopsAt(const std::vector<int>& stops, int columns, const char* a
   std::string text;
   for (int column : stops) {
     // Some terminals report a stop just behind the last column as well, where none is set.
-    if (column <= columns) text += "\x1b[" + std::to_string(column) + "G" + action;
+    if (column <= columns) text += CursorToColumn(column) + action;
   }
   return text;
-}
-
-constexpr const char* kSetStop = "\x1bH";
-constexpr const char* kClearStop = "\x1b[g";
-
-std::vector<int> ProgramStops() {
-  return std::vector<int>(std::begin(kTabStops), std::end(kTabStops));
 }
 
 }  // namespace
 
 std::string StateQuestions() {
   std::string text;
-  for (const RestoredMode& mode : kRestoredModes) {
-    text += "\x1b[?" + std::to_string(mode.number) + "$p";
-  }
-  return text + "\x1bP$q q\x1b\\\x1bP$qm\x1b\\\x1b[2$w";
+  for (const RestoredMode& mode : kRestoredModes) text += AskPrivateMode(mode.number);
+  return text + kAskCursorStyle + kAskRendition + kAskTabStops + kStatusQuestion;
 }
 
 std::string ScanAnswerByte(AnswerScan& scan, TerminalAnswers& answers, char byte) {
@@ -183,34 +174,41 @@ std::string EndAnswerScan(AnswerScan& scan) {
 std::string DrawingStateText() {
   // Origin mode goes off before the scroll region is reset, which then homes the cursor to the
   // screen's corner; G1 is designated too, in case a Shift-Out comes after the run.
-  return "\x1b[?6l\x1b[r\x1b[4l\x1b[?5l\x1b[?7h\x1b(B\x1b)B\x0f\x1b[?25l";
+  return std::string(kOriginModeOff) + kWholeScrollRegion + kInsertModeOff + PrivateMode(5, false) +
+         PrivateMode(7, true) + kAsciiCharacterSets + kHideCursor;
 }
 
-std::string ProgramTabStops(const TerminalAnswers& answers, int columns) {
-  std::string text = answers.tabStopsAnswered ? TabStopsAt(answers.tabStops, columns, kClearStop)
-                                              : std::string("\x1b[3g");
-  return text + TabStopsAt(ProgramStops(), columns, kSetStop);
+std::string UsualTabStops(int columns) {
+  std::string text = kClearTabStops;
+  for (int stop = 1 + kTabWidth; stop <= columns; stop += kTabWidth) {
+    text += CursorToColumn(stop) + kSetTabStop;
+  }
+  return text;
 }
 
-std::string RestoreText(const TerminalAnswers& answers, bool shapeChanged, int columns) {
+std::string SetProgramTabStops(const TerminalAnswers& answers, const std::vector<int>& programStops,
+                               int columns) {
+  std::string text = answers.tabStopsAnswered ? TabStopsAt(answers.tabStops, columns, kClearTabStop)
+                                              : std::string(kClearTabStops);
+  return text + TabStopsAt(programStops, columns, kSetTabStop);
+}
+
+std::string RestoreText(const TerminalAnswers& answers, const std::vector<int>& programStops,
+                        bool shapeChanged, int columns) {
   // The tab stops are set by moving the cursor; it is saved and put back around them.
-  std::string text =
-      "\x1b[m\x1b"
-      "7";
+  std::string text = std::string(kPlainPen) + kSaveCursor;
   if (answers.tabStopsAnswered) {
-    text += TabStopsAt(ProgramStops(), columns, kClearStop);
-    text += TabStopsAt(answers.tabStops, columns, kSetStop);
+    text += TabStopsAt(programStops, columns, kClearTabStop);
+    text += TabStopsAt(answers.tabStops, columns, kSetTabStop);
   } else {
     text += UsualTabStops(columns);
   }
-  text +=
-      "\x1b"
-      "8";
+  text += kRestoreCursor;
   // The style goes before the modes: a terminal may switch its blink mode with the style.
   if (answers.cursorStyle >= 0) {
-    text += "\x1b[" + std::to_string(answers.cursorStyle) + " q";
+    text += kControlSequence + std::to_string(answers.cursorStyle) + " q";
   } else if (shapeChanged) {
-    text += "\x1b[0 q";
+    text += kTerminalsOwnCursor;
   }
   for (int i = 0; i < kRestoredModeCount; ++i) {
     const RestoredMode& mode = kRestoredModes[i];
@@ -218,11 +216,10 @@ std::string RestoreText(const TerminalAnswers& answers, bool shapeChanged, int c
     if (answer == kModeFixed) continue;
     // Blink is only touched through the style: without an answer it is left as it is.
     if (answer == kNoAnswer && mode.number == 12 && !shapeChanged) continue;
-    bool set = answer == kNoAnswer ? mode.usuallySet : answer == kModeSet;
-    text += "\x1b[?" + std::to_string(mode.number) + (set ? "h" : "l");
+    text += PrivateMode(mode.number, answer == kNoAnswer ? mode.usuallySet : answer == kModeSet);
   }
   if (!answers.rendition.empty() && answers.rendition != "0") {
-    text += "\x1b[" + answers.rendition + "m";
+    text += kControlSequence + answers.rendition + "m";
   }
   return text;
 }

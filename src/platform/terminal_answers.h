@@ -42,12 +42,9 @@ struct AnswerScan {
 };
 
 // The questions of the start, sent before anything is changed: each listed mode (DECRQM), the
-// cursor style and the graphic rendition (DECRQSS), the tab stops (DECTABSR).
+// cursor style and the graphic rendition (DECRQSS), the tab stops (DECTABSR); last the status
+// question (DSR): a terminal answers in order, so its answer is the last one to come.
 std::string StateQuestions();
-
-// The status question (DSR), sent behind every other byte of the start: a terminal answers in
-// order, so its answer is the last one to come.
-inline constexpr const char* kStatusQuestion = "\x1b[5n";
 
 // Takes one byte of the terminal's input while the answers are awaited: an answer is taken into
 // `answers` and left out, every other byte (keys typed before or during the start) is returned,
@@ -62,13 +59,21 @@ std::string EndAnswerScan(AnswerScan& scan);
 // autowrap on, ASCII designated and shifted in, the cursor hidden.
 std::string DrawingStateText();
 
-// The sequences that set the program's tab stops on a terminal `columns` wide. The terminal's own
-// are cleared first: one by one where it has told them, so that stops it keeps beyond its last
-// column (which no cursor move reaches to set them again) stay; else all at once.
-std::string ProgramTabStops(const TerminalAnswers& answers, int columns);
+// The sequences that clear every tab stop and set the usual ones (every eighth column) on a
+// terminal `columns` wide.
+std::string UsualTabStops(int columns);
 
-// The bytes that give the terminal back as it was before the run: the colours, the tab stops (a
-// terminal `columns` wide that told none gets one every eighth column), each mode of
-// kRestoredModes and the cursor style as answered. The cursor stays where it is. A cursor style
-// that was never answered is reset to the terminal's own only once `shapeChanged`.
-std::string RestoreText(const TerminalAnswers& answers, bool shapeChanged, int columns);
+// The sequences that set `programStops` as the terminal's tab stops on a terminal `columns` wide.
+// The terminal's own are cleared first: one by one where it has told them, so that stops it
+// keeps beyond its last column (which no cursor move reaches to set them again) stay; else all
+// at once.
+std::string SetProgramTabStops(const TerminalAnswers& answers, const std::vector<int>& programStops,
+                               int columns);
+
+// The bytes that give the terminal back as it was before the run: the colours, the tab stops
+// (`programStops` cleared and the terminal's own set again; a terminal that told none gets one
+// every eighth column), each mode of kRestoredModes and the cursor style as answered. The cursor
+// stays where it is. A cursor style that was never answered is reset to the terminal's own only
+// once `shapeChanged`.
+std::string RestoreText(const TerminalAnswers& answers, const std::vector<int>& programStops,
+                        bool shapeChanged, int columns);

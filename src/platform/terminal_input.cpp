@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -18,13 +19,13 @@
 #include "platform/signals.h"
 #include "platform/terminal_draw.h"
 #include "platform/terminal_keys.h"
-#include "platform/terminal_start.h"
 #include "platform/terminal_state.h"
 
 int OnTerminalKey(TickitTerm*, TickitEventFlags, void* info, void*) {
   auto* event = static_cast<TickitKeyEventInfo*>(info);
+  std::deque<Key>* queue = TheTerminal().keysInto;
   if (auto key = TranslateTerminalKey(event->type == TICKIT_KEYEV_TEXT, event->str)) {
-    RunKeyboard().queue.push_back(*key);
+    if (queue != nullptr) queue->push_back(*key);
   }
   return 1;
 }
@@ -37,21 +38,24 @@ constexpr int kAnswerWaitMs = 500;
 
 // Waits until `fd`, or a signal, has something, or `timeoutMs` passes (-1: no limit). Returns
 // the events of `fd`; ends the run when a stop signal has arrived, and stops and continues it on
-// a job-control signal.
-short WaitReadable(int fd, int timeoutMs) {
+// a job-control signal (then `screen` is drawn whole again).
+short WaitReadable(TextScreen& screen, int fd, int timeoutMs) {
   struct pollfd fds[2] = {{fd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
   int count = fds[1].fd >= 0 ? 2 : 1;
   int ready = poll(fds, count, timeoutMs);
   if (int signal = PendingStopSignal()) SignalStop(signal);
-  TakeJobControlSignals();
+  if (TakeJobControlSignals(screen)) {
+    DrawModel(screen);
+    return 0;
+  }
   return ready > 0 ? fds[0].revents : 0;
 }
 
 // Redirected input is read one byte, one key, at a time: what the run does not take stays in a
 // pipe for whatever reads it next (and a file's position stays behind the last byte taken).
-void PollInputBytes(Keyboard& keyboard, bool wait) {
+void PollInputBytes(TextScreen& screen, Keyboard& keyboard, bool wait) {
   while (!keyboard.inputEnded) {
-    if (!WaitReadable(STDIN_FILENO, wait ? -1 : 0)) {
+    if (!WaitReadable(screen, STDIN_FILENO, wait ? -1 : 0)) {
       if (!wait) return;
       continue;
     }
@@ -69,61 +73,64 @@ void PollInputBytes(Keyboard& keyboard, bool wait) {
 
 // Reads one byte of what the terminal has sent and gives it to the key decoder. False when the
 // terminal has gone away.
-bool TakeTerminalInput(Console& console) {
+bool TakeTerminalInput(TerminalState& terminal, std::deque<Key>& queue) {
   char byte = 0;
-  ssize_t count = read(console.ttyFd, &byte, 1);
+  ssize_t count = read(terminal.ttyFd, &byte, 1);
   if (count < 0) return errno == EINTR || errno == EAGAIN;
   if (count == 0) return false;
-  PushTerminalBytes(console, std::string_view(&byte, 1));
+  PushTerminalBytes(terminal, std::string_view(&byte, 1), queue);
   return true;
 }
 
 // The terminal is read one byte at a time, and only until the decoder has a key: what is typed
 // behind the key that ends the run stays in the terminal for the program that reads it next.
-void PollTerminal(Keyboard& keyboard, bool wait) {
-  Console& console = TheConsole();
+void PollTerminal(TextScreen& screen, Keyboard& keyboard, bool wait) {
+  TerminalState& terminal = TheTerminal();
+  // Keys typed before or during the start come first.
+  while (!terminal.earlyKeys.empty()) {
+    keyboard.queue.push_back(terminal.earlyKeys.front());
+    terminal.earlyKeys.pop_front();
+  }
   while (keyboard.queue.empty()) {
     // A lone Escape is told from the start of a key sequence by a short timeout.
-    int timeout = CheckKeyWait(console);
+    int timeout = CheckKeyWait(terminal, keyboard.queue);
     if (!keyboard.queue.empty()) break;
     bool pending = timeout >= 0;
     if (!wait && !pending) timeout = 0;
-    short events = WaitReadable(console.ttyFd, timeout);
+    short events = WaitReadable(screen, terminal.ttyFd, timeout);
     if (events & POLLIN) {
-      if (!TakeTerminalInput(console)) SignalStop(SIGHUP);
+      if (!TakeTerminalInput(terminal, keyboard.queue)) SignalStop(SIGHUP);
     } else if (events & (POLLHUP | POLLERR)) {
       SignalStop(SIGHUP);  // the terminal has gone away
     } else if (!wait && !pending) {
       break;  // nothing is ready
     }
-    DrawModel();  // a resize while waiting draws the whole grid again
+    DrawModel(screen);  // a resize while waiting draws the whole grid again
   }
 }
 
 }  // namespace
 
-void TakeStartAnswers(Console& console) {
-  if (console.answersTaken || console.term == nullptr) return;
-  console.answersTaken = true;
+void TakeStartAnswers(TerminalState& terminal) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
-  while (!console.answers.statusAnswered) {
+  while (!terminal.answers.statusAnswered) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    struct pollfd tty = {console.ttyFd, POLLIN, 0};
+    struct pollfd tty = {terminal.ttyFd, POLLIN, 0};
     int ready = poll(&tty, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (tty.revents & POLLIN) == 0) break;
     char byte = 0;
-    ssize_t count = read(console.ttyFd, &byte, 1);
+    ssize_t count = read(terminal.ttyFd, &byte, 1);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (count <= 0) break;
-    std::string keys = ScanAnswerByte(console.answerScan, console.answers, byte);
-    if (!keys.empty()) PushTerminalBytes(console, keys);
+    std::string keys = ScanAnswerByte(terminal.answerScan, terminal.answers, byte);
+    if (!keys.empty()) PushTerminalBytes(terminal, keys, terminal.earlyKeys);
   }
-  std::string held = EndAnswerScan(console.answerScan);
-  if (!held.empty()) PushTerminalBytes(console, held);
-  SetCrashRestoreText(CrashRestoreText(console).c_str());
+  std::string held = EndAnswerScan(terminal.answerScan);
+  if (!held.empty()) PushTerminalBytes(terminal, held, terminal.earlyKeys);
+  SetCrashRestoreText(CrashRestoreText(terminal).c_str());
 }
 
 void ReturnUntakenInput(Keyboard& keyboard) {
@@ -133,31 +140,35 @@ void ReturnUntakenInput(Keyboard& keyboard) {
   keyboard.queue.clear();
 }
 
-void PushTerminalBytes(Console& console, std::string_view bytes) {
-  std::string guarded = GuardKeySequences(console.keyScan, bytes);
-  tickit_term_input_push_bytes(console.term, guarded.data(), guarded.size());
+void PushTerminalBytes(TerminalState& terminal, std::string_view bytes, std::deque<Key>& queue) {
+  std::string guarded = GuardKeySequences(terminal.keyScan, bytes);
+  terminal.keysInto = &queue;
+  tickit_term_input_push_bytes(terminal.term, guarded.data(), guarded.size());
+  terminal.keysInto = nullptr;
 }
 
-int CheckKeyWait(Console& console) {
-  int wait = tickit_term_input_check_timeout_msec(console.term);
+int CheckKeyWait(TerminalState& terminal, std::deque<Key>& queue) {
+  terminal.keysInto = &queue;
+  int wait = tickit_term_input_check_timeout_msec(terminal.term);
   if (wait < 0) {
     // Nothing is pending: what was begun has been taken as it stood.
-    std::string held = EndSequenceWait(console.keyScan);
-    if (!held.empty()) tickit_term_input_push_bytes(console.term, held.data(), held.size());
+    std::string held = EndSequenceWait(terminal.keyScan);
+    if (!held.empty()) tickit_term_input_push_bytes(terminal.term, held.data(), held.size());
   }
+  terminal.keysInto = nullptr;
   return wait;
 }
 
-void PollKeys(Keyboard& keyboard, bool wait) {
-  if (wait) PresentScreen();
+void PollKeys(TextScreen& screen, Keyboard& keyboard, bool wait) {
+  if (wait) PresentScreen(screen);
   switch (keyboard.source) {
     case KeySource::None:
       return;
     case KeySource::Input:
-      PollInputBytes(keyboard, wait);
+      PollInputBytes(screen, keyboard, wait);
       return;
     case KeySource::Terminal:
-      PollTerminal(keyboard, wait);
+      PollTerminal(screen, keyboard, wait);
       return;
   }
 }

@@ -5,14 +5,17 @@
 #include <termios.h>
 #include <tickit.h>
 #include <array>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "console/text_screen.h"
+#include "console/keys.h"
+#include "console/screen_record.h"
 #include "platform/key_sequence_guard.h"
 #include "platform/terminal_answers.h"
 
-struct Console {
+struct TerminalState {
   int ttyFd = -1;
   TickitTerm* term = nullptr;
   bool inputIsConsole = false;
@@ -37,27 +40,34 @@ struct Console {
   // What the terminal told of its state before the run, and the scan of its input for that.
   TerminalAnswers answers;
   AnswerScan answerScan;
-  bool answersTaken = false;
+  // Keys typed before or during the start, decoded while the answers were read; they go to the
+  // keyboard's queue at its first read.
+  std::deque<Key> earlyKeys;
   // Where the terminal's cursor stands after what was sent, 1-based (column 81: just behind the
   // last column); 0 when not known.
   int atRow = 0;
   int atColumn = 0;
-  KeySequenceScan keyScan;  // where the terminal's input stands for the sequence guard
+  std::vector<int> tabStops;  // the program's tab stops, ascending
+  KeySequenceScan keyScan;    // where the terminal's input stands for the sequence guard
+  // The queue that the decoder's key events go to while bytes are being pushed to it.
+  std::deque<Key>* keysInto = nullptr;
 };
 
-Console& TheConsole();
+TerminalState& TheTerminal();
 
-// The terminal library's key event handler: puts the key of the event at the end of the run's
-// type-ahead queue, or drops the event when the program does not know its key.
+// The terminal library's key event handler: puts the key of the event at the end of the queue
+// that bytes are being pushed for (`keysInto`), or drops the event when the program does not know
+// its key.
 int OnTerminalKey(TickitTerm* term, TickitEventFlags flags, void* info, void* user);
 
 // Gives bytes that the terminal sent to the key decoder, past the sequence guard; the keys
-// decoded go to the run's keyboard through OnTerminalKey.
-void PushTerminalBytes(Console& console, std::string_view bytes);
+// decoded go to `queue` through OnTerminalKey.
+void PushTerminalBytes(TerminalState& terminal, std::string_view bytes, std::deque<Key>& queue);
 
 // Lets the decoder take a key sequence whose wait for more bytes is over as it stands. Returns
-// the milliseconds it still waits for the rest of one, or -1 when nothing is pending.
-int CheckKeyWait(Console& console);
+// the milliseconds it still waits for the rest of one, or -1 when nothing is pending. A key so
+// taken goes to `queue`.
+int CheckKeyWait(TerminalState& terminal, std::deque<Key>& queue);
 
 // The terminal's colours for a cell attribute: palette indexes 0 to 15 for the foreground (8 to
 // 15 the bright entries), 0 to 7 for the background, and blink.
@@ -69,25 +79,26 @@ struct TerminalPen {
 TerminalPen PenForAttribute(CellAttribute attribute);
 
 // Asks the terminal its size; one that tells none counts as 80 by 25.
-void ReadTerminalSize(Console& console);
+void ReadTerminalSize(TerminalState& terminal);
 
 // Sends the pen of `attribute` unless it is the one last sent.
-void SetPen(Console& console, CellAttribute attribute);
+void SetPen(TerminalState& terminal, CellAttribute attribute);
 
-// Sends the model's changes to the terminal (and redirected output to standard output) without
-// looking at signals; the common ending uses it directly.
-void DrawModel();
+// Sends the changes of `screen` to the terminal (and its redirected output to standard output)
+// without looking at signals; the terminal's end uses it directly.
+void DrawModel(TextScreen& screen);
 
 // What a crash writes to the terminal: the terminal given back as the start found it.
-std::string CrashRestoreText(const Console& console);
+std::string CrashRestoreText(const TerminalState& terminal);
 
 // Reads the answers to the start's questions: the terminal's input one byte at a time up to the
 // answer to the status question, which comes last, so that no byte behind it is read; keys typed
-// before or during the start go to the key decoder. A terminal that does not answer costs a short
+// before or during the start go to `earlyKeys`. A terminal that does not answer costs a short
 // wait, once.
-void TakeStartAnswers(Console& console);
+void TakeStartAnswers(TerminalState& terminal);
 
 // Acts on a job-control signal that has arrived: a stop (SIGTSTP, SIGTTIN, SIGTTOU) gives the
-// terminal back and stops the process; once continued, the keyboard is taken raw again and the
-// whole screen drawn anew.
-void TakeJobControlSignals();
+// terminal back with the cursor at `screen`'s and stops the process; once continued (also after
+// a stop from outside), the keyboard is taken raw again and the terminal prepared as at the
+// start. Returns true then: `screen` must be drawn whole again.
+bool TakeJobControlSignals(TextScreen& screen);

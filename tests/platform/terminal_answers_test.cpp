@@ -4,7 +4,11 @@
 
 #include "platform/terminal_answers.h"
 
+#include <vector>
+
 namespace {
+
+const std::vector<int> kListingStops = {10, 30, 40, 50, 60, 62, 70};
 
 // Feeds `input` byte by byte, as the start reads it; returns the bytes left for the key decoder.
 std::string Scan(const std::string& input, TerminalAnswers& answers) {
@@ -67,12 +71,12 @@ TEST(TerminalAnswers, RestorePutsBackWhatWasAnsweredOrTheUsualSetting) {
       answered);
   // The program's stops are cleared one by one and the terminal's set again; the stop behind the
   // last column (81) is no stop a move can reach and is left as it is.
-  EXPECT_EQ(RestoreText(answered, true, 80),
+  EXPECT_EQ(RestoreText(answered, kListingStops, true, 80),
             "\x1b[m\x1b"
             "7\x1b[10G\x1b[g\x1b[30G\x1b[g\x1b[40G\x1b[g\x1b[50G\x1b[g\x1b[60G\x1b[g\x1b[62G\x1b[g"
             "\x1b[70G\x1b[g\x1b[5G\x1bH\x1b[13G\x1bH\x1b"
             "8\x1b[2 q\x1b[?5h\x1b[?7l\x1b[?12l\x1b[?25h\x1b[1m");
-  EXPECT_EQ(ProgramTabStops(answered, 80),
+  EXPECT_EQ(SetProgramTabStops(answered, kListingStops, 80),
             "\x1b[5G\x1b[g\x1b[13G\x1b[g\x1b[10G\x1bH\x1b[30G\x1bH\x1b[40G\x1bH\x1b[50G\x1bH\x1b["
             "60G\x1bH\x1b[62G\x1bH\x1b[70G\x1bH");
 
@@ -83,7 +87,8 @@ TEST(TerminalAnswers, RestorePutsBackWhatWasAnsweredOrTheUsualSetting) {
       "\x1b[m\x1b"
       "7\x1b[3g\x1b[9G\x1bH\x1b[17G\x1bH\x1b[25G\x1bH\x1b"
       "8";
-  EXPECT_EQ(RestoreText(none, false, 30), usualTabs + "\x1b[?5l\x1b[?7h\x1b[?25h");
-  EXPECT_EQ(RestoreText(none, true, 30), usualTabs + "\x1b[0 q\x1b[?5l\x1b[?7h\x1b[?12l\x1b[?25h");
-  EXPECT_EQ(ProgramTabStops(none, 30).substr(0, 4), "\x1b[3g");
+  EXPECT_EQ(RestoreText(none, kListingStops, false, 30), usualTabs + "\x1b[?5l\x1b[?7h\x1b[?25h");
+  EXPECT_EQ(RestoreText(none, kListingStops, true, 30),
+            usualTabs + "\x1b[0 q\x1b[?5l\x1b[?7h\x1b[?12l\x1b[?25h");
+  EXPECT_EQ(SetProgramTabStops(none, kListingStops, 30).substr(0, 4), "\x1b[3g");
 }
