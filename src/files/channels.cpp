@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kLastChannelNumber = 255;
 constexpr std::size_t kTextBufferSize = 512;
 constexpr std::size_t kAppendScanLength = 128;
 constexpr int kClassicRecordLength = 128;

@@ -15,6 +15,9 @@
 // added behind them; fixed-length records read by number.
 enum class OpenMode { Read, Write, Append, Record };
 
+// The highest channel number.
+inline constexpr int kLastChannelNumber = 255;
+
 // What ReadByte gives at the end of a file's text.
 inline constexpr int kEndOfFile = -1;
 

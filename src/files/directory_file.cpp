@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kDirectoryChannelNumber = 1;
 constexpr int kRecordLength = 53;
 
 // Where the fields stand in an entry record.

@@ -203,7 +203,7 @@ TEST(Listing, ReadOnlyLogStopsAfterTheFirstRow) {
   EXPECT_EQ(RowText(*run, 7), Blank(80));
   EXPECT_EQ(RowText(*run, 8).substr(0, 45), "Path/File access error in module KAVORIN  at ");
   EXPECT_EQ(RowText(*run, 9), Blank(80));
-  Pump(*run, 200);
+  ASSERT_TRUE(WaitForKeyRead(*run));  // past the key wait's pause
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
   std::system(("chattr -i '" + log + "'").c_str());

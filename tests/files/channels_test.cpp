@@ -15,17 +15,12 @@
 #include "files/directory_file.h"
 #include "files/listing_log.h"
 #include "platform/host_paths.h"
-#include "support/temp_tree.h"
+#include "support/test_support.h"
 
 namespace {
 
-class Channels : public ::testing::Test {
+class Channels : public FileTreeTest {
  protected:
-  void SetUp() override { SetStartDirectory(tree.root); }
-  void TearDown() override {
-    for (int number = 1; number <= 255; ++number) RaisedError([&] { CloseChannel(number); });
-  }
-
   // Opens `name`, writes `bytes` through the channel and closes it.
   void WriteThrough(const std::string& name, OpenMode mode, const std::string& bytes) {
     OpenChannel(3, name, mode);
@@ -41,8 +36,6 @@ class Channels : public ::testing::Test {
     CloseChannel(2);
     return text;
   }
-
-  TempTree tree;
 };
 
 int OpenHandleCount() {

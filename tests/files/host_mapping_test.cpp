@@ -13,7 +13,7 @@
 
 #include "files/dos_names.h"
 #include "platform/host_paths.h"
-#include "support/temp_tree.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ struct MappingCase {
   int error = 0;
 };
 
-class HostMapping : public ::testing::Test {
+class HostMapping : public FileTreeTest {
  protected:
   void SetUp() override {
-    SetStartDirectory(tree.root);
+    FileTreeTest::SetUp();
     for (const char* directory : {"DatFiles", "longdirectoryname", "pick1", "pick2", "pick3"}) {
       MakeHostDirectory(tree.Path(directory));
     }
@@ -46,8 +46,6 @@ class HostMapping : public ::testing::Test {
       EXPECT_EQ(host, tree.Path(c.hostPath)) << c.dosName;
     }
   }
-
-  TempTree tree;
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "support/temp_tree.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "console/key_sequence_guard.h"
+#include "platform/key_sequence_guard.h"
 
 #include <gtest/gtest.h>
 #include <tickit.h>
 
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
 #include <string>
 
-#include "console/terminal.h"
-#include "console/terminal_state.h"
+#include "platform/terminal_state.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ namespace {
 
 void DiscardOutput(TickitTerm*, const char*, std::size_t, void*) {}
 
-// The console's key input on a terminal without descriptors.
+// The terminal's key input on a terminal without descriptors.
 struct TerminalInput {
   TerminalInput() {
     struct TickitTermBuilder builder;
@@ -142,24 +142,23 @@ struct TerminalInput {
     term = tickit_term_build(&builder);
     tickit_term_set_utf8(term, true);
     tickit_term_bind_event(term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey, nullptr);
-    Console& console = TheConsole();
-    saved = console.term;
-    console.term = term;
-    console.keyScan = KeySequenceScan{};
-    console.keyScan.utf8 = true;
-    RunKeyboard() = Keyboard{};
+    TerminalState& terminal = TheTerminal();
+    saved = terminal.term;
+    terminal.term = term;
+    terminal.keyScan = KeySequenceScan{};
+    terminal.keyScan.utf8 = true;
   }
   ~TerminalInput() {
-    TheConsole().term = saved;
-    TheConsole().keyScan = KeySequenceScan{};
+    TheTerminal().term = saved;
+    TheTerminal().keyScan = KeySequenceScan{};
     tickit_term_unref(term);
-    RunKeyboard() = Keyboard{};
   }
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
 
   TickitTerm* term = nullptr;
   TickitTerm* saved = nullptr;
+  std::deque<Key> keys;
 };
 
 }  // namespace
@@ -168,12 +167,12 @@ struct TerminalInput {
 TEST(KeySequenceGuard, HostileSequencesReachTheDecoderHarmlessly) {
   TerminalInput input;
   for (const char* bytes : {"\x1b[1 A", "\x9b.A", "\x1b[;5u", "\x1b[27;;;~"}) {
-    PushTerminalBytes(TheConsole(), bytes);
+    PushTerminalBytes(TheTerminal(), bytes, input.keys);
   }
-  EXPECT_TRUE(RunKeyboard().queue.empty());
+  EXPECT_TRUE(input.keys.empty());
 
-  PushTerminalBytes(TheConsole(), "\x1b[Ax");  // the decoder is still in step
-  ASSERT_EQ(RunKeyboard().queue.size(), 2u);
-  EXPECT_EQ(RunKeyboard().queue[0].name, KeyName::Up);
-  EXPECT_EQ(RunKeyboard().queue[1].code, 'x');
+  PushTerminalBytes(TheTerminal(), "\x1b[Ax", input.keys);  // the decoder is still in step
+  ASSERT_EQ(input.keys.size(), 2u);
+  EXPECT_EQ(input.keys[0].name, KeyName::Up);
+  EXPECT_EQ(input.keys[1].code, 'x');
 }

@@ -4,7 +4,7 @@
 // and ends at 0x9C or Escape and '\'. With UTF-8 on, the continuation bytes of a character
 // belong to it, so a 0x9B among them starts nothing. An Escape goes on at once (the decoder then
 // waits a moment to tell a lone Escape from the start of a sequence, as it always does).
-#include "console/key_sequence_guard.h"
+#include "platform/key_sequence_guard.h"
 
 #include <cstddef>
 #include <utility>

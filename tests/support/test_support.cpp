@@ -1,4 +1,4 @@
-#include "support/temp_tree.h"
+#include "support/test_support.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -12,6 +12,9 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "files/channels.h"
+#include "platform/host_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +79,16 @@ ImmutableGuard::ImmutableGuard(std::string immutablePath) : path(std::move(immut
 
 ImmutableGuard::~ImmutableGuard() {
   if (applied) SetImmutable(path, false);
+}
+
+void FileTreeTest::SetUp() {
+  SetStartDirectory(tree.root);
+}
+
+void FileTreeTest::TearDown() {
+  for (int number = 1; number <= kLastChannelNumber; ++number) {
+    RaisedError([&] { CloseChannel(number); });
+  }
 }
 
 MountGuard::MountGuard(std::string mountPath, std::size_t size) : path(std::move(mountPath)) {

@@ -1,5 +1,5 @@
 // The glyphs of the PC character set (code page 437) and their plain-ASCII stand-ins.
-#include "console/code_page_437.h"
+#include "platform/code_page_437.h"
 
 #include "values/pc_characters.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/terminal_state.h"
+#include "platform/terminal_state.h"
 
 TEST(TerminalDraw, AttributeColoursOntoTheTerminalPalette) {
   struct Case {

@@ -1,0 +1,55 @@
+// The keys the program knows, and the record of the keyboard they queue in. Only types: the
+// terminal layer that produces keys and the model that takes them both read this.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+// The keys without a character that the program knows. `Char` is every key that produces a
+// character byte (Enter 13, Escape 27, Backspace 8, Tab 9, the Ctrl combinations, typed text).
+enum class KeyName : std::uint8_t {
+  Char,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Insert,
+  Delete,
+  CtrlLeft,
+  CtrlRight,
+  CtrlHome,
+  CtrlEnd,
+  CtrlPageUp,
+  CtrlPageDown,
+  ShiftTab,
+  CtrlPrintScreen,
+  Ctrl2,
+  CtrlBreak,
+  FunctionKey,          // F1 to F12 alone
+  ModifiedFunctionKey,  // F1 to F12 with Shift, Ctrl or Alt
+  AltKey,               // Alt with a letter, a digit, the minus or the equals key
+};
+
+struct Key {
+  KeyName name = KeyName::Char;
+  std::uint8_t code = 0;  // the character byte of a Char key
+};
+
+// Where keys come from when the queue is empty.
+enum class KeySource : std::uint8_t {
+  None,      // nothing more will come (tests that fill the queue themselves)
+  Terminal,  // the console's key events
+  Input,     // redirected standard input, byte by byte
+};
+
+// The type-ahead queue: keys in the order pressed, filled from the terminal's key events or, with
+// standard input redirected, from its bytes.
+struct Keyboard {
+  std::deque<Key> queue;
+  KeySource source = KeySource::None;
+  bool inputEnded = false;  // the source has no more keys
+};
