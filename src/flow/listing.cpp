@@ -64,9 +64,7 @@ void WriteEntryRow(TextScreen& screen, float entryCounter, const MasterRecord& e
   MoveToColumn(screen, kNameColumn);
   WriteText(screen, entry.entryName, false);
   MoveToColumn(screen, kFileColumn);
-  WriteText(screen, "F", false);
-  WriteText(screen, FileNumberText(entry.fileNumber), false);
-  WriteText(screen, ".dat", false);
+  WriteText(screen, DataFileName(entry.fileNumber), false);
   MoveToColumn(screen, kStartDateColumn);
   WriteNumber(screen, FormatSingle(MbfSingleToIeee(entry.startDate)));
   MoveToColumn(screen, kEndDateColumn);

@@ -16,9 +16,9 @@
 #include "console/text_screen.h"
 #include "errors/error_stop.h"
 #include "files/channels.h"
-#include "files/host_paths.h"
 #include "flow/listing.h"
 #include "fuzz_support.h"
+#include "platform/host_paths.h"
 
 namespace {
 

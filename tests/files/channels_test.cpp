@@ -10,6 +10,7 @@
 #include <csignal>
 #include <string>
 
+#include "platform/host_paths.h"
 #include "support/test_support.h"
 
 namespace {

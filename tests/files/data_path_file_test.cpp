@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/channels.h"
+#include "platform/host_paths.h"
 #include "support/test_support.h"
 
 namespace {

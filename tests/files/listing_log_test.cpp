@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/channels.h"
+#include "platform/host_paths.h"
 #include "support/test_support.h"
 
 namespace {

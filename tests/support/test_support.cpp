@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/channels.h"
-#include "files/host_paths.h"
+#include "platform/host_paths.h"
 
 namespace fs = std::filesystem;
 
