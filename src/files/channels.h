@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-// How a channel uses its file: text read from the start; text that replaces the contents; text
-// added behind them; fixed-length records read by number.
-enum class OpenMode { Read, Write, Append, Record };
+#include "files/open_mode.h"
 
 // The highest channel number.
 inline constexpr int kLastChannelNumber = 255;

@@ -18,7 +18,6 @@
 #include "files/channels.h"
 #include "flow/listing.h"
 #include "fuzz_support.h"
-#include "platform/host_paths.h"
 
 namespace {
 
@@ -144,7 +143,7 @@ Frame gEmptyListingFrame;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetStartDirectory(ScratchDirectory());
+  StartInScratchDirectory();
   FUZZ_REQUIRE(RunListing({" ", ""}));
   gEmptyListingFrame = FrameOf(gScreen);
   return 0;
