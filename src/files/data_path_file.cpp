@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kDataPathChannelNumber = 1;
 // Read with a trailing blank, written without: by the name rules one file.
 const std::string kNameToRead = "default.pth ";
 const std::string kNameToWrite = "default.pth";
