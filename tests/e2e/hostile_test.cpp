@@ -159,9 +159,11 @@ std::vector<HostileCase> HostileCases() {
   // screen acts on.
   std::string random = RandomBytes(40 * 53 + 17, 1987);
   std::string withTwo = MasterFile(2, {first, second});
-  std::string oneName(1 << 20, 'a');
+  // "master" behind the data path: 32,767 bytes are the longest string, one more is too long.
+  std::string longestName(32761, 'a');
   std::string manyDirectories;
-  while (manyDirectories.size() < (1u << 20)) manyDirectories += "x\\";
+  while (manyDirectories.size() < 32760) manyDirectories += "x\\";
+  manyDirectories += "x";
 
   // clang-format off
   return {
@@ -179,9 +181,13 @@ std::vector<HostileCase> HostileCases() {
        "Path/File access error", 9, "", nullptr},
       {"default.pth of NUL bytes", {std::string(4096, '\0'), Kind::File, withTwo}, 0, "", 0, "",
        "master"},
-      {"default.pth of one name of 1 MiB", {oneName, Kind::File, withTwo}, 0, "", 0, "",
+      {"default.pth of the longest name", {longestName, Kind::File, withTwo}, 0, "", 0, "",
        "aaaaaaaa.aaa"},
-      {"default.pth of 1 MiB of directories", {manyDirectories, Kind::File, withTwo}, 64,
+      {"default.pth of a name one byte longer", {longestName + "a", Kind::File, withTwo}, 5,
+       "Illegal function call", 22, "", nullptr},
+      {"default.pth of one name of 1 MiB", {std::string(1 << 20, 'a'), Kind::File, withTwo}, 5,
+       "Illegal function call", 22, "", nullptr},
+      {"default.pth of the most directories", {manyDirectories, Kind::File, withTwo}, 64,
        "Bad file name", 22, "", nullptr},
   };
   // clang-format on
@@ -208,11 +214,15 @@ TEST(Hostile, EachCaseEndsWithItsErrorOrWorks) {
     if (c.files.masterKind != Kind::Pipe) {
       EXPECT_EQ(NodeBytes(start + "/data/master", c.files.masterKind), c.files.master);
     }
+    // Nothing else is left behind: default.pth, data, dte.fle and what the case creates.
+    std::size_t entries = c.created != nullptr ? 4 : 3;
     if (c.created != nullptr) {
       struct stat status {};
       EXPECT_EQ(stat((start + "/" + c.created).c_str(), &status), 0) << c.created;
       EXPECT_EQ(status.st_size, 0);
     }
+    auto listing = std::filesystem::directory_iterator(start);
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(listing, {})), entries);
     ExpectModesGivenBack(*run);
     std::filesystem::remove_all(start);  // two of the cases leave a mebibyte behind
   }
