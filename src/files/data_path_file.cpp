@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kDataPathChannelNumber = 1;
 // Read with a trailing blank, written without: by the name rules one file.
 constexpr char kNameToRead[] = "default.pth ";
 constexpr char kNameToWrite[] = "default.pth";

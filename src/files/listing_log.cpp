@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int kLogChannelNumber = 4;
 constexpr char kLogName[] = "dte.fle";
 
 void WriteBytes(int channel, const std::string& bytes, const CallSite& site) {
