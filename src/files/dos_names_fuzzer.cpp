@@ -10,7 +10,6 @@
 #include "files/dos_names.h"
 #include "files/host_mapping.h"
 #include "fuzz_support.h"
-#include "platform/host_paths.h"
 
 namespace {
 
@@ -75,7 +74,7 @@ void CheckHostPath(const std::string& resolved) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Drive C: holds one directory, so that names with a directory in them reach a host entry.
   std::filesystem::create_directory(ScratchDirectory() + "/sub");
-  SetStartDirectory(ScratchDirectory());
+  StartInScratchDirectory();
   return 0;
 }
 

@@ -84,14 +84,15 @@ void Install(int signal, void (*handler)(int), int flags) {
 
 }  // namespace
 
-void InstallSignalHandlers(int ttyFd, const void* savedModes) {
+bool InstallSignalHandlers(int ttyFd, const void* savedModes) {
+  if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    gWakePipe[0] = gWakePipe[1] = -1;
+    return false;
+  }
   gTtyFd = ttyFd;
   if (savedModes != nullptr) {
     std::memcpy(&gSavedModes, savedModes, sizeof gSavedModes);
     gHaveSavedModes = true;
-  }
-  if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    gWakePipe[0] = gWakePipe[1] = -1;
   }
   for (int signal : kStopSignals) Install(signal, OnStopSignal, 0);
   // The real-time signals end a process by default as well.
@@ -103,6 +104,7 @@ void InstallSignalHandlers(int ttyFd, const void* savedModes) {
   // A closed pipe on standard output and a file size limit come back as failed writes.
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+  return true;
 }
 
 int TakeSuspendSignal() {

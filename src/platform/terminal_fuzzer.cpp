@@ -82,7 +82,7 @@ void Decode(TerminalState& terminal, const std::string& bytes, std::size_t piece
   for (std::size_t round = 0; round <= bytes.size() && quietRounds < 2; ++round) {
     std::size_t before = gEvents.size() + gMouseEvents;
     CheckKeyWait(terminal, queue);
-    tickit_term_input_push_bytes(terminal.term, "", 0);  // decodes what a forced key left behind
+    PushTerminalBytes(terminal, "", queue);  // decodes what a forced key left behind
     quietRounds = gEvents.size() + gMouseEvents == before ? quietRounds + 1 : 0;
   }
 }

@@ -29,6 +29,9 @@ struct RunOptions {
   // What the terminal received before the program started (a state another program left).
   std::string terminalStateBefore;
   long fileSizeLimit = -1;  // bytes, as ulimit -f sets it; -1 for none
+  // Limits of the program's process, as ulimit -v and -n set them; 0 leaves the test's own.
+  std::size_t addressSpaceLimit = 0;  // bytes
+  int fileLimit = 0;                  // descriptors
 };
 
 struct TerminalRun {
