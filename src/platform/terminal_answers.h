@@ -10,7 +10,8 @@
 // The DEC private modes that a run changes: asked at the start, set for the drawing, and put back
 // as answered at every end; where the terminal gives no answer, to the mode's usual setting. A
 // mode that a later part of the program switches (a keyboard protocol, say) is added here, and is
-// then asked and given back with the others.
+// then asked and given back with the others; a protocol that is pushed and popped instead (no
+// DEC mode) is pushed beside DrawingStateText and popped at the start of RestoreText.
 struct RestoredMode {
   int number;
   bool usuallySet;  // the setting of a terminal that does not answer
