@@ -97,7 +97,9 @@ bool InstallSignalHandlers(int ttyFd, const void* savedModes) {
   for (int signal : kStopSignals) Install(signal, OnStopSignal, 0);
   // The real-time signals end a process by default as well.
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, OnStopSignal, 0);
-  for (int signal : kSuspendSignals) Install(signal, OnSuspend, SA_RESTART);
+  // Not restarted: a read or a mode change of a process in the background fails at once, where
+  // restarting it would raise the signal again and again; the stop then comes at the next wait.
+  for (int signal : kSuspendSignals) Install(signal, OnSuspend, 0);
   Install(SIGCONT, OnContinue, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);
   for (int signal : kCrashSignals) Install(signal, OnCrash, SA_RESETHAND);

@@ -100,9 +100,20 @@ void PrepareScreen(TerminalState& terminal) {
   terminal.cursorShape = 0;
 }
 
+// A run started in the background, or continued there, stops until it is in the foreground: the
+// terminal belongs to the shell until then.
+void WaitForForeground(const TerminalState& terminal) {
+  for (;;) {
+    pid_t foreground = tcgetpgrp(terminal.ttyFd);
+    if (foreground < 0 || foreground == getpgrp()) return;
+    StopProcess(SIGTTOU);
+  }
+}
+
 void OpenTerminal(TerminalState& terminal) {
   const char* term = std::getenv("TERM");
   terminal.erasesInColour = ErasesInColour(term);
+  WaitForForeground(terminal);
   TakeRawKeyboard(terminal);
   // The questions go out before anything is changed, and their answers are in before the screen
   // is prepared: they tell the state the run found, to be given back at its end. The keyboard
@@ -220,9 +231,10 @@ bool TakeJobControlSignals(TextScreen& screen) {
     if (active) GiveTerminalBack(terminal, screen, false);
     HoldTerminalStops(false);
     StopProcess(signal);
-    TakeContinued();
   }
   if (!active) return false;
+  WaitForForeground(terminal);
+  TakeContinued();
   // Continued, by a shell's fg or by SIGCONT after any stop: the terminal may have been used by
   // another program meanwhile, so it is taken and prepared again, to be drawn whole.
   HoldTerminalStops(true);
