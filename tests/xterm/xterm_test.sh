@@ -67,7 +67,7 @@ case "$case_name" in
   error-stop) preset=$user_settings expected_status=53 ;;
   break) cp -r "$examples"/. "$work/run"; preset=$user_settings expected_status=130 ;;
   sigterm-page-wait) cp -r "$examples"/. "$work/run"; preset=$user_settings expected_status=143 ;;
-  left-over-state) preset=$left_over expected_status=53 ;;
+  left-over-state) printf 'c:\\\r\n' >"$work/run/default.pth"; preset=$left_over expected_status=130 ;;
   *) fail "unknown case" ;;
 esac
 
@@ -121,7 +121,14 @@ case "$case_name" in
       [ -s "$work/status" ] || key x
     done
     ;;
-  error-stop | left-over-state)
+  error-stop)
+    next_key_wait "key wait"
+    key x
+    ;;
+  left-over-state)
+    # Typed over, not inserted: abc, Left, Left, x gives axc; then a break.
+    next_key_wait answer
+    for k in a b c Left Left x ctrl+c; do key "$k"; done
     next_key_wait "key wait"
     key x
     ;;
@@ -150,15 +157,17 @@ if [ "$case_name" = left-over-state ]; then
     -e "s/^DECRQSS 'r' 1\$r5;10r$/DECRQSS 'r' 1\$r1;25r/" \
     -e 's/^CHARSETS \(.*\);0\(...\)$/CHARSETS \1;B\2/' "$work/before" >"$work/expected"
   diff "$work/expected" "$work/after" || fail "the left-over state is not reset"
-  # The screen as xterm printed it: the title and the report whole and white on red, in
+  # The screen as xterm printed it: the title and the dialogue whole and white on red, in
   # letters, not line-drawing symbols, where the drawing put them.
   wait_until '[ -s "$work/screen" ]' 10 || fail "xterm printed no screen"
   plain=$(sed -e 's/\x1b\[[0-9;]*m//g' -e 's/\x1b#5//g' "$work/screen")
   row() { printf '%s\n' "$plain" | sed -n "$1p" | tr -d '\r'; }
-  [ "$(row 6)" = "                        LISTING OF COMPUTRAC/METASTOCK FILES" ] ||
-    fail "row 6: $(row 6)"
-  [[ "$(row 9)" == "File not found in module KAVORIN  at address "* ]] || fail "row 9: $(row 9)"
-  [ "$(row 11)" = "Hit any key to return to system" ] || fail "row 11: $(row 11)"
+  expect_row() { [ "$(row "$1")" = "$2" ] || fail "row $1: '$(row "$1")'"; }
+  expect_row 6 "                        LISTING OF COMPUTRAC/METASTOCK FILES"
+  expect_row 9 "                      Current Default Path is --> c:\\"
+  expect_row 11 "                              Change the default path?"
+  expect_row 13 "                            Press <Y> or <ENTER> for no? axc*Break*"
+  expect_row 14 "Hit any key to return to system"
   sed -n 6p "$work/screen" | grep -qF $'\e[0;97;41mL' || fail "the title is not white on red"
   if sed -e 's/\x1b\[0;97;41m.//g' -e 's/\x1b\[0m//g' -e 's/\x1b#5//g' "$work/screen" |
     tr -d '\r\n' | grep -q .; then
