@@ -8,7 +8,10 @@
 
 // Sends every change of `screen` since the last call to the terminal, and its redirected output
 // to standard output; clears what it recorded for the terminal (scrolls, bells). Without a
-// terminal only the redirected output goes out. Ends the run when a stop signal has arrived.
+// terminal only the redirected output goes out. Ends the run when a stop signal has arrived, and
+// stops it first when a job-control stop has (continued, the whole screen is drawn). A write to
+// redirected standard output that fails ends the run: a closed pipe as SIGPIPE would (status
+// 141, no report), any other failure with its error number.
 void PresentScreen(TextScreen& screen);
 
 // True once a write to redirected standard output has failed; the run's reports then go to
