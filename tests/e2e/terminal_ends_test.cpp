@@ -43,11 +43,14 @@ RunOptions WithListing(int entries) {
   return options;
 }
 
-// Pumps until some row of the screen holds `text`, or `ms` pass.
+// Pumps until some row of the screen holds `text` with the frame complete (the program waits for
+// a key or has ended), or `ms` pass.
 bool WaitForTextAnywhere(TerminalRun& run, const std::string& text, int ms = 5000) {
   for (int waited = 0; waited <= ms; waited += 20) {
-    for (const std::string& row : ScreenRows(run)) {
-      if (row.find(text) != std::string::npos) return true;
+    if (run.exited || WaitsForKey(run)) {
+      for (const std::string& row : ScreenRows(run)) {
+        if (row.find(text) != std::string::npos) return true;
+      }
     }
     Pump(run, 20);
   }
@@ -121,7 +124,6 @@ TEST(TerminalEnds, KeysTypedBehindTheLastKeyStayForTheNextProgram) {
       SendKeys(*run, "\r");
     }
     ASSERT_TRUE(WaitForTextAnywhere(*run, c.lastWait)) << c.name;
-    Pump(*run, 100);             // the key wait's pause drops keys typed before it
     SendKeys(*run, "xecho hi");  // one burst: the first key ends the run
     ASSERT_TRUE(WaitForExit(*run)) << c.name;
     EXPECT_EQ(UnreadTerminalInput(*run), 7) << c.name;  // "echo hi" waits for the shell
@@ -171,7 +173,6 @@ TEST(TerminalEnds, FileSizeLimitFailsTheWriteAsDiskFull) {
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForTextAnywhere(*run, "Disk full in module KAVORIN"));
   ASSERT_TRUE(WaitForTextAnywhere(*run, kHitAnyKey));
-  Pump(*run, 200);
   SendKeys(*run, "x");
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 61);
@@ -201,7 +202,6 @@ TEST(TerminalEnds, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     EXPECT_TRUE(WaitForText(*run, 20, 1, kPathPrompt + "abc")) << signal;
     SendKeys(*run, "\x03");
     ASSERT_TRUE(WaitForText(*run, 21, 1, kHitAnyKey));
-    Pump(*run, 200);
     SendKeys(*run, "x");
     ASSERT_TRUE(WaitForExit(*run));
     EXPECT_EQ(run->status, 130);
