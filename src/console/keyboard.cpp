@@ -27,7 +27,10 @@ void DiscardTypeAhead(Keyboard& keyboard) {
 
 std::string ReadKey() {
   PresentScreen();
-  std::optional<Key> key = TakeKey(RunKeyboard());
-  if (!key) EndRun();
+  std::optional<Key> key;
+  do {
+    key = TakeKey(RunKeyboard());
+    if (!key) EndRun();
+  } while (key->name == KeyName::Unknown);  // a key the program does not know is dropped here
   return std::string(1, static_cast<char>(key->name == KeyName::Char ? key->code : 0));
 }

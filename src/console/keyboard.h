@@ -18,5 +18,6 @@ std::optional<Key> TakeKey(Keyboard& keyboard);
 void DiscardTypeAhead(Keyboard& keyboard);
 
 // The single-key read: waits for one key without showing anything and returns its byte (0 for a
-// known key without a character). When redirected input has run out the run ends here.
+// known key without a character), passing over keys the program does not know. When redirected
+// input has run out the run ends here.
 std::string ReadKey();

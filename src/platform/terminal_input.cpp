@@ -1,6 +1,5 @@
-// Reading keys: redirected standard input byte by byte, or the terminal's bytes through the
-// sequence guard and the terminal library's decoder, with the decoder's wait that tells a lone
-// Escape from the start of a key sequence.
+// Reading keys: redirected standard input byte by byte, or the terminal's bytes through the key
+// decoder, with a short wait that tells a lone Escape from the start of a key sequence.
 #include "platform/terminal_input.h"
 
 #include <poll.h>
@@ -11,25 +10,23 @@
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "errors/error_stop.h"
-#include "platform/key_sequence_guard.h"
+#include "platform/keyboard_protocols.h"
 #include "platform/signals.h"
 #include "platform/terminal_draw.h"
-#include "platform/terminal_keys.h"
 #include "platform/terminal_start.h"
 #include "platform/terminal_state.h"
 
-int OnTerminalKey(TickitTerm*, TickitEventFlags, void* info, void*) {
-  auto* event = static_cast<TickitKeyEventInfo*>(info);
-  if (auto key = TranslateTerminalKey(event->type == TICKIT_KEYEV_TEXT, event->str)) {
-    RunKeyboard().queue.push_back(*key);
-  }
-  return 1;
-}
-
-
 namespace {
+
+// How long an Escape waits for the rest of a key sequence. Terminals send a key's bytes in one
+// write; across a slow connection they come within this.
+constexpr int kEscapeWaitMs = 50;
+
+// Answers nobody takes (to the terminal library's own questions) are kept only this many.
+constexpr std::size_t kAnswersKept = 32;
 
 // Waits until `fd`, or a signal, has something, or `timeoutMs` passes (-1: no limit). Returns
 // the events of `fd`; ends the run when a stop signal has arrived.
@@ -73,36 +70,47 @@ bool TakeTerminalInput(Console& console) {
 void PollTerminal(Keyboard& keyboard, bool wait) {
   Console& console = TheConsole();
   do {
-    // A lone Escape is told from the start of a key sequence by a short timeout.
-    int timeout = CheckKeyWait(console);
-    if (!wait && timeout < 0) timeout = 0;
+    int timeout = KeyPending(console.keys) ? kEscapeWaitMs : (wait ? -1 : 0);
     short events = WaitReadable(console.ttyFd, timeout);
     if (events & POLLIN) {
       if (!TakeTerminalInput(console)) SignalStop(SIGHUP);
     } else if (events & (POLLHUP | POLLERR)) {
       SignalStop(SIGHUP);  // the terminal has gone away
-    } else {
-      CheckKeyWait(console);
+    } else if (KeyPending(console.keys)) {
+      EndKeyWait(console);
     }
     DrawModel();  // a resize while waiting draws the whole grid again
-  } while (wait && keyboard.queue.empty());
+  } while ((wait && keyboard.queue.empty()) || (!wait && KeyPending(console.keys)));
+}
+
+void Deliver(Console& console, std::vector<TerminalInput>& inputs) {
+  for (TerminalInput& input : inputs) {
+    if (input.kind == InputKind::Key) RunKeyboard().queue.push_back(input.key);
+    if (input.kind != InputKind::Answer) continue;
+    std::string on = SwitchOnKeyboardProtocol(input.bytes, console.keyboardGiveBack);
+    if (!on.empty() && console.term != nullptr) {
+      tickit_term_print(console.term, on.c_str());
+      tickit_term_flush(console.term);
+      console.keys.unambiguous = true;
+      SetCrashRestoreText(CrashRestoreText(console).c_str());
+    }
+    console.answers.push_back(std::move(input.bytes));
+    if (console.answers.size() > kAnswersKept) console.answers.pop_front();
+  }
 }
 
 }  // namespace
 
 void PushTerminalBytes(Console& console, std::string_view bytes) {
-  std::string guarded = GuardKeySequences(console.keyScan, bytes);
-  tickit_term_input_push_bytes(console.term, guarded.data(), guarded.size());
+  std::vector<TerminalInput> inputs;
+  DecodeKeys(console.keys, bytes, inputs);
+  Deliver(console, inputs);
 }
 
-int CheckKeyWait(Console& console) {
-  int wait = tickit_term_input_check_timeout_msec(console.term);
-  if (wait < 0) {
-    // Nothing is pending: what was begun has been taken as it stood.
-    std::string held = EndSequenceWait(console.keyScan);
-    if (!held.empty()) tickit_term_input_push_bytes(console.term, held.data(), held.size());
-  }
-  return wait;
+void EndKeyWait(Console& console) {
+  std::vector<TerminalInput> inputs;
+  EndEscapeWait(console.keys, inputs);
+  Deliver(console, inputs);
 }
 
 void PollKeys(Keyboard& keyboard, bool wait) {

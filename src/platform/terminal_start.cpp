@@ -22,9 +22,11 @@ extern "C" {
 #include <string>
 #include <string_view>
 
+#include "platform/keyboard_protocols.h"
 #include "platform/signals.h"
 #include "platform/terminal_moves.h"
 #include "platform/terminal_state.h"
+#include "platform/terminfo_keys.h"
 
 namespace {
 
@@ -81,18 +83,18 @@ void OpenTerminal(Console& console) {
   std::memset(&builder, 0, sizeof builder);
   builder.termtype = termType.c_str();
   builder.open = TickitTermBuilder::TICKIT_OPEN_FDS;
-  builder.input_fd = console.ttyFd;
+  // The library only draws: the keys are read and decoded here (terminal_input, key_decoder).
+  builder.input_fd = -1;
   builder.output_fd = console.ttyFd;
   builder.output_buffersize = 16384;
   console.term = tickit_term_build(&builder);
   if (console.term == nullptr) return;
   tickit_term_set_utf8(console.term, console.utf8);
-  console.keyScan.utf8 = console.utf8;
+  console.keys.utf8 = console.utf8;
+  console.keys.sequences = TerminfoKeySequences(term);
   tickit_term_setctl_int(console.term, TICKIT_TERMCTL_ALTSCREEN, 0);
   tickit_term_setctl_int(console.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
   tickit_term_print(console.term, "\x1b[?25l");
-  tickit_term_bind_event(console.term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey,
-                         nullptr);
   TakeRawKeyboard(console);
   ReadTerminalSize(console);
   // Whatever the terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
@@ -101,6 +103,8 @@ void OpenTerminal(Console& console) {
   tickit_pen_unref(plain);
   tickit_term_clear(console.term);
   tickit_term_print(console.term, ProgramTabStops().c_str());
+  // The answers come back with the keys; the first one switches its protocol on.
+  tickit_term_print(console.term, KeyboardProtocolQuestions(term).c_str());
   tickit_term_flush(console.term);
 }
 
@@ -184,6 +188,8 @@ void EndConsole() {
   DrawModel();
   console.ended = true;
   if (console.term == nullptr) return;
+  tickit_term_print(console.term, console.keyboardGiveBack.c_str());
+  console.keys.unambiguous = false;
   tickit_term_print(console.term, UsualTabStops(console.columns).c_str());
   tickit_term_goto(console.term, std::max(std::min(screen.row, console.lines), 1) - 1,
                    std::min(screen.column, kScreenColumns) - 1);
@@ -211,7 +217,8 @@ void ReadTerminalSize(Console& console) {
 }
 
 std::string CrashRestoreText(const Console& console) {
-  std::string text = "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>" + UsualTabStops(console.columns);
+  std::string text = console.keyboardGiveBack + "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>" +
+                     UsualTabStops(console.columns);
   if (console.shapeChanged) text += "\x1b[0 q";
   return text;
 }

@@ -5,11 +5,12 @@
 #include <termios.h>
 #include <tickit.h>
 #include <array>
+#include <deque>
 #include <string>
 #include <string_view>
 
 #include "console/text_screen.h"
-#include "platform/key_sequence_guard.h"
+#include "platform/key_decoder.h"
 
 struct Console {
   int ttyFd = -1;
@@ -35,22 +36,20 @@ struct Console {
   // last column); 0 when not known.
   int atRow = 0;
   int atColumn = 0;
-  KeySequenceScan keyScan;  // where the terminal's input stands for the sequence guard
+  KeyDecoder keys;                  // where the terminal's input stands, and its key sequences
+  std::deque<std::string> answers;  // the terminal's answers, for whoever asked
+  std::string keyboardGiveBack;     // gives back the keyboard protocol switched on, if any
 };
 
 Console& TheConsole();
 
-// The terminal library's key event handler: puts the key of the event at the end of the run's
-// type-ahead queue, or drops the event when the program does not know its key.
-int OnTerminalKey(TickitTerm* term, TickitEventFlags flags, void* info, void* user);
-
-// Gives bytes that the terminal sent to the key decoder, past the sequence guard; the keys
-// decoded go to the run's keyboard through OnTerminalKey.
+// Gives bytes that the terminal sent to the key decoder: the keys go to the end of the run's
+// type-ahead queue (a key the program does not know as well, for the key wait of a stop), the
+// answers to `answers`; an answer that tells of a keyboard protocol switches it on.
 void PushTerminalBytes(Console& console, std::string_view bytes);
 
-// Lets the decoder take a key sequence whose wait for more bytes is over as it stands. Returns
-// the milliseconds it still waits for the rest of one, or -1 when nothing is pending.
-int CheckKeyWait(Console& console);
+// The wait for the rest of a key sequence is over: what is held back is taken as it stands.
+void EndKeyWait(Console& console);
 
 // The terminal's colours for a cell attribute: palette indexes 0 to 15 for the foreground (8 to
 // 15 the bright entries), 0 to 7 for the background, and blink.
