@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, where they are missing.
 set -euo pipefail
-packages=(g++ cmake make pkg-config libtickit-dev libunibilium-dev libvterm-dev libgtest-dev
+packages=(g++ cmake make pkg-config libtickit-dev libtermkey-dev libunibilium-dev libvterm-dev libgtest-dev
           libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,14 @@
 // The guard follows the decoder's own reading of the bytes. A key starts where the last one
 // ended. A control sequence starts with Escape and '[' or with the single byte 0x9B and ends at
-// the first byte from 0x40 to 0x7F, whatever comes between; a string starts with 0x90 or 0x9D
-// and ends at 0x9C or Escape and '\'. With UTF-8 on, the continuation bytes of a character
-// belong to it, so a 0x9B among them starts nothing. An Escape goes on at once (the decoder then
-// waits a moment to tell a lone Escape from the start of a sequence, as it always does).
+// the first byte from 0x40 to 0x7F, whatever comes between; a string starts with 0x90 or 0x9D,
+// or with Escape and 'P' or ']', and ends at 0x9C or Escape and '\'. With UTF-8 on, the
+// continuation bytes of a character belong to it, so a 0x9B among them starts nothing. An Escape
+// goes on at once (the decoder then waits a moment to tell a lone Escape from the start of a
+// sequence, as it always does).
 #include "platform/key_sequence_guard.h"
 
 #include <cstddef>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -16,6 +18,10 @@ constexpr unsigned char kSequenceStart = 0x9B;  // Escape and '[' in one byte
 constexpr unsigned char kDeviceControlString = 0x90;
 constexpr unsigned char kCommandString = 0x9D;
 constexpr unsigned char kStringTerminator = 0x9C;
+constexpr char kDeviceControlAfterEscape = 'P';
+constexpr char kCommandAfterEscape = ']';
+// What ends a string whose start the decoder has: Escape and '\', which it takes in every form.
+constexpr std::string_view kEmptyStringEnd = "\x1b\\";
 constexpr char kDroppedFinal = '@';
 
 // Longer sequences and strings are given up on: keys and answers stay far below these.
@@ -58,11 +64,23 @@ Numbers ReadNumbers(std::string_view text) {
   }
 }
 
+// Whether a private marker may come before this final: only in the terminal answers that carry
+// one (a mode report, a position report, the device attributes). With other finals the decoder
+// gives a key that it never filled in, and with '<' it reads a mouse report, whatever the final.
+bool MarkerMayPass(char marker, char final) {
+  if (marker == '?') return final == 'y' || final == 'R' || final == 'c';
+  return (marker == '>' || marker == '=') && final == 'c';
+}
+
 // Whether a control sequence of this body and final byte is one the decoder takes safely:
-// numbers after an optional private marker, no intermediate byte but the '$' of a mode report,
-// a character code in the Unicode-key forms (CSI code u, CSI 27 ; modifiers ; code ~).
+// numbers, after a private marker where MarkerMayPass allows one; no intermediate byte but the
+// '$' of a mode report; a character code in the Unicode-key forms (CSI code u, CSI 27 ;
+// modifiers ; code ~).
 bool MayPass(std::string_view body, char final) {
-  if (!body.empty() && body.front() >= '<' && body.front() <= '?') body.remove_prefix(1);
+  if (!body.empty() && body.front() >= '<' && body.front() <= '?') {
+    if (!MarkerMayPass(body.front(), final)) return false;
+    body.remove_prefix(1);
+  }
   if (final == 'y' && !body.empty() && body.back() == '$') body.remove_suffix(1);
   Numbers numbers = ReadNumbers(body);
   if (!numbers.wellFormed) return false;
@@ -78,6 +96,7 @@ void Begin(KeySequenceScan& scan, SequenceState state, std::string held) {
   scan.state = state;
   scan.held = std::move(held);
   scan.afterEscape = false;
+  scan.decoderInString = false;
 }
 
 // A byte where a key may start (or inside a UTF-8 character); appends what goes on at once.
@@ -136,13 +155,15 @@ bool EndsString(KeySequenceScan& scan, unsigned char byte) {
   return ends;
 }
 
-void TakeStringByte(KeySequenceScan& scan, char c) {
+void TakeStringByte(KeySequenceScan& scan, char c, std::string& out) {
   if (EndsString(scan, static_cast<unsigned char>(c))) {
+    if (scan.decoderInString) out += kEmptyStringEnd;
     Begin(scan, SequenceState::Text, "");
     return;
   }
   scan.held += c;
   if (scan.held.size() > kLongestString) {
+    if (scan.decoderInString) out += kEmptyStringEnd;
     bool afterEscape = scan.afterEscape;
     Begin(scan, SequenceState::Discarding, "");
     scan.inString = true;
@@ -170,6 +191,10 @@ std::string GuardKeySequences(KeySequenceScan& scan, std::string_view bytes) {
         scan.state = SequenceState::Text;
         if (c == '[') {
           Begin(scan, SequenceState::Sequence, "[");
+        } else if (c == kDeviceControlAfterEscape || c == kCommandAfterEscape) {
+          out += c;
+          Begin(scan, SequenceState::String, "");
+          scan.decoderInString = true;
         } else {
           TakeKeyByte(scan, c, out);
         }
@@ -178,7 +203,7 @@ std::string GuardKeySequences(KeySequenceScan& scan, std::string_view bytes) {
         TakeSequenceByte(scan, c, out);
         break;
       case SequenceState::String:
-        TakeStringByte(scan, c);
+        TakeStringByte(scan, c, out);
         break;
       case SequenceState::Discarding:
         TakeDiscardedByte(scan, c);

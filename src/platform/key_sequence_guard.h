@@ -4,8 +4,14 @@
 // character code (ESC [ ; 5 u), more numbers than it has room for. Whatever sends such bytes (a
 // paste, line noise, a terminal's odd answer) must not end the run. So the decoder gets a control
 // sequence only whole, and only in the forms that keys and terminal answers have (any other
-// becomes ESC [ @, which it drops as unknown), and never a device control or operating system
-// command string (which no key sends either, and whose end the guard could not follow).
+// becomes ESC [ @, which it drops as unknown), and never the contents of a device control or
+// operating system command string (which no key sends either, and whose end the guard could not
+// follow). The start of a string in its two-byte form (ESC P, ESC ]) does reach the decoder, so
+// that it waits as usual and, when nothing more comes, takes the two bytes as the Alt key they
+// also are; the guard holds the contents and, at the string's end, gives the decoder an empty
+// one. Had the decoder the contents, the end of its wait would take only the start and leave
+// the rest in its buffer, out of step with the guard: the next sequence the guard let through
+// would then reach the decoder as part of another.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +30,11 @@ enum class SequenceState : std::uint8_t {
 struct KeySequenceScan {
   bool utf8 = false;  // the decoder takes multi-byte characters (else every byte is one key)
   SequenceState state = SequenceState::Text;
-  bool inString = false;      // Discarding: what is discarded is a string
-  bool afterEscape = false;   // String, Discarding: the last byte was an Escape
-  int continuationBytes = 0;  // Text: UTF-8 bytes still to come of the character begun
-  std::string held;           // Sequence: its start and body; String: its contents
+  bool inString = false;         // Discarding: what is discarded is a string
+  bool decoderInString = false;  // String: the decoder has the string's two-byte start
+  bool afterEscape = false;      // String, Discarding: the last byte was an Escape
+  int continuationBytes = 0;     // Text: UTF-8 bytes still to come of the character begun
+  std::string held;              // Sequence: its start and body; String: its contents
 };
 
 // The bytes to give the decoder for the terminal bytes `bytes`: the same, except that control

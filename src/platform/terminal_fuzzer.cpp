@@ -1,138 +1,81 @@
-// The terminal's key decoding on arbitrary input bytes. Input: one byte whose lowest bit says
-// whether the terminal speaks UTF-8 and whose other bits give the size of the pieces in which
-// the bytes come (0: all at once), then the bytes the terminal sends. They go the console's way:
-// through its sequence guard and the terminal library's decoder to its key handler. Nothing may
-// crash; every key event must come out as the key that TranslateTerminalKey gives for it, in
-// order, or be dropped; and every key that reaches the queue must be one the program can take.
-#include <termkey.h>
-#include <tickit.h>
-
-#include <algorithm>
+// The terminal's key input on arbitrary bytes, driven as the program drives it. Input: one byte
+// whose lowest bit says whether the terminal speaks UTF-8 and whose other bits give the size of
+// the pieces in which the bytes come (0: all at once); one byte, the milliseconds between two
+// pieces; then the bytes the terminal sends. The time is the target's own: each piece is given
+// to the input layer when it arrives, and between pieces, and after the last, the input layer is
+// asked about its wait for the rest of a key sequence whenever the program's wait for keys would
+// ask it (on entering the wait, and when the wait's timeout runs out before the next piece).
+// Nothing may crash; every key in the queue must be one the program can take; and once every
+// wait is over and the guard holds nothing (a one-byte sequence start holds on without a wait,
+// as the decoder would), the guard and the decoder must be in step: Up and a letter sent then
+// come out as exactly those two keys.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "console/keys.h"
 #include "fuzz_support.h"
-#include "platform/terminal_keys.h"
-#include "platform/terminal_start.h"
+#include "platform/key_sequence_guard.h"
+#include "platform/terminal_input.h"
 #include "platform/terminal_state.h"
-
-// The decoder waits this long for the rest of a key sequence before it takes what has come as it
-// stands. Here the wait is over at once, so that a lone Escape comes out without a pause; the
-// terminal library asks for the time through this call, which this definition takes over.
-extern "C" int termkey_get_waittime(TermKey*) {
-  return 0;
-}
 
 namespace {
 
-struct KeyEvent {
-  bool isText;
-  std::string name;
-};
-
-std::vector<KeyEvent> gEvents;
-std::size_t gMouseEvents = 0;
-
-// Bound in front of the console's handler, and passing every event on to it.
-int RecordKeyEvent(TickitTerm*, TickitEventFlags, void* info, void*) {
-  auto* event = static_cast<TickitKeyEventInfo*>(info);
-  gEvents.push_back({event->type == TICKIT_KEYEV_TEXT, event->str});
-  return 0;
-}
-
-int CountMouseEvent(TickitTerm*, TickitEventFlags, void*, void*) {
-  ++gMouseEvents;
-  return 1;
-}
-
-void DiscardOutput(TickitTerm*, const char*, std::size_t, void*) {}
-
-// A terminal of the kind the console opens, with no descriptors: the bytes are pushed in. One
-// serves every input (building one costs far more than decoding); Decode leaves it empty.
-TickitTerm* BuildTerminal() {
-  struct TickitTermBuilder builder;
-  std::memset(&builder, 0, sizeof builder);
-  builder.termtype = "xterm";
-  builder.open = TickitTermBuilder::TICKIT_NO_OPEN;
-  builder.output_func = DiscardOutput;
-  TickitTerm* term = tickit_term_build(&builder);
-  FUZZ_REQUIRE(term != nullptr);
-  tickit_term_bind_event(term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), RecordKeyEvent, nullptr);
-  tickit_term_bind_event(term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey, nullptr);
-  tickit_term_bind_event(term, TICKIT_TERM_ON_MOUSE, TickitBindFlags(0), CountMouseEvent, nullptr);
-  return term;
-}
-
-// Gives the bytes to the console's key input in pieces of `piece` bytes (all at once for 0),
-// each piece coming after the wait for the rest of a sequence is over, as when a terminal sends
-// slowly. At the end the wait is ended until nothing more comes out.
-void Decode(Console& console, const std::string& bytes, std::size_t piece) {
-  if (piece == 0) piece = bytes.size();
-  for (std::size_t at = 0; at < bytes.size(); at += piece) {
-    if (at > 0) CheckKeyWait(console);
-    PushTerminalBytes(console, std::string_view(bytes).substr(at, piece));
-  }
-  int quietRounds = 0;
-  for (std::size_t round = 0; round <= bytes.size() && quietRounds < 2; ++round) {
-    std::size_t before = gEvents.size() + gMouseEvents;
-    CheckKeyWait(console);
-    tickit_term_input_push_bytes(console.term, "", 0);  // decodes what a forced key left behind
-    quietRounds = gEvents.size() + gMouseEvents == before ? quietRounds + 1 : 0;
+// The program's wait for keys from `nowMs` until bytes arrive at `arrivalMs`, or (for -1) until
+// the decoder waits no more. Returns the time at which the wait ends.
+std::int64_t WaitForKeys(Console& console, Keyboard& keyboard, std::int64_t nowMs,
+                         std::int64_t arrivalMs) {
+  for (;;) {
+    int timeout = CheckKeyWait(console, keyboard, nowMs);
+    if (timeout < 0) return arrivalMs < 0 ? nowMs : arrivalMs;
+    if (arrivalMs >= 0 && nowMs + timeout >= arrivalMs) return arrivalMs;  // the bytes come first
+    nowMs += timeout;
+    CheckKeyWait(console, keyboard, nowMs);  // the timeout has run out
   }
 }
 
-// Characters that a named key (not a typed character) may give.
-constexpr std::string_view kKeypadCharacters = "0123456789+-*/,.=";
-
-void CheckKey(const KeyEvent& event, const Key& key) {
-  FUZZ_REQUIRE(key.name <= KeyName::AltKey);
-  if (key.name != KeyName::Char) {
-    FUZZ_REQUIRE(!event.isText && key.code == 0);
-    return;
-  }
-  bool control = key.code < 32 || key.code == 127;
-  if (event.isText) {
-    FUZZ_REQUIRE(!control);  // a control character comes as a named key
-  } else {
-    FUZZ_REQUIRE(control ||
-                 kKeypadCharacters.find(static_cast<char>(key.code)) != std::string_view::npos);
+void CheckQueue(const Keyboard& keyboard) {
+  for (const Key& key : keyboard.queue) {
+    FUZZ_REQUIRE(key.name <= KeyName::AltKey);
+    FUZZ_REQUIRE(key.name == KeyName::Char || key.code == 0);
   }
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  TheConsole().term = BuildTerminal();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  gEvents.clear();
-  gMouseEvents = 0;
-  Keyboard& keyboard = RunKeyboard();
-  keyboard = Keyboard{};
-  Console& console = TheConsole();
-  bool utf8 = data[0] & 1;
-  tickit_term_set_utf8(console.term, utf8);
-  console.keyScan = KeySequenceScan{};
-  console.keyScan.utf8 = utf8;
-  Decode(console, std::string(reinterpret_cast<const char*>(data + 1), size - 1), data[0] >> 1);
+  if (size < 2) return 0;
+  // A decoder of its own for every input: nothing of one input reaches the next.
+  Console console;
+  console.utf8 = data[0] & 1;
+  FUZZ_REQUIRE(OpenKeyDecoder(console, "xterm"));
+  Keyboard keyboard;
+  std::size_t piece = data[0] >> 1;
+  std::int64_t pauseMs = data[1];
+  std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+  if (piece == 0) piece = bytes.size();
 
-  std::size_t queued = 0;
-  for (const KeyEvent& event : gEvents) {
-    std::optional<Key> expected = TranslateTerminalKey(event.isText, event.name);
-    if (!expected) continue;
-    FUZZ_REQUIRE(queued < keyboard.queue.size());
-    const Key& key = keyboard.queue[queued++];
-    FUZZ_REQUIRE(key.name == expected->name && key.code == expected->code);
-    CheckKey(event, key);
+  std::int64_t now = 0;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    std::int64_t arrival = static_cast<std::int64_t>(at / piece) * pauseMs;
+    now = WaitForKeys(console, keyboard, now, arrival);
+    PushTerminalBytes(console, keyboard, bytes.substr(at, piece), now);
   }
-  FUZZ_REQUIRE(queued == keyboard.queue.size());
+  now = WaitForKeys(console, keyboard, now, -1);
+  CheckQueue(keyboard);
+  if (console.keyScan.state != SequenceState::Text) {
+    CloseKeyDecoder(console);
+    return 0;
+  }
+
+  std::size_t before = keyboard.queue.size();
+  PushTerminalBytes(console, keyboard, "\x1b[Ax", now + 1);
+  FUZZ_REQUIRE(CheckKeyWait(console, keyboard, now + 1) == -1);
+  FUZZ_REQUIRE(keyboard.queue.size() == before + 2);
+  FUZZ_REQUIRE(keyboard.queue[before].name == KeyName::Up);
+  FUZZ_REQUIRE(keyboard.queue[before + 1].name == KeyName::Char &&
+               keyboard.queue[before + 1].code == 'x');
+  CloseKeyDecoder(console);
   return 0;
 }

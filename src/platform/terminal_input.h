@@ -2,7 +2,17 @@
 // type-ahead queue as keys.
 #pragma once
 
+#include <cstdint>
+
 #include "console/keys.h"
+
+// How long the decoder waits for the rest of a key sequence before it takes what has come as it
+// stands: a lone Escape, or Escape and a byte as an Alt key.
+inline constexpr int kKeySequenceWaitMs = 50;
+
+// The clock of the terminal's input, in milliseconds from a fixed start: what the waits of the
+// key decoder are measured on.
+std::int64_t InputClockMs();
 
 // Takes in what the keyboard's source has ready; when `wait`, first shows the screen and waits
 // until something comes. A lone Escape on the terminal becomes a key once the short wait for the

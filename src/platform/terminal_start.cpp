@@ -80,19 +80,23 @@ void OpenTerminal(Console& console) {
   struct TickitTermBuilder builder;
   std::memset(&builder, 0, sizeof builder);
   builder.termtype = termType.c_str();
+  // The library only draws: the keys are read and decoded by the input layer.
   builder.open = TickitTermBuilder::TICKIT_OPEN_FDS;
-  builder.input_fd = console.ttyFd;
+  builder.input_fd = -1;
   builder.output_fd = console.ttyFd;
   builder.output_buffersize = 16384;
+  cc_t erase = console.savedModes.c_cc[VERASE];
+  if (erase != 0 && erase != _POSIX_VDISABLE) console.eraseKey[0] = static_cast<char>(erase);
+  if (!OpenKeyDecoder(console, termType.c_str())) return;
   console.term = tickit_term_build(&builder);
-  if (console.term == nullptr) return;
+  if (console.term == nullptr) {
+    CloseKeyDecoder(console);
+    return;
+  }
   tickit_term_set_utf8(console.term, console.utf8);
-  console.keyScan.utf8 = console.utf8;
   tickit_term_setctl_int(console.term, TICKIT_TERMCTL_ALTSCREEN, 0);
   tickit_term_setctl_int(console.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
   tickit_term_print(console.term, "\x1b[?25l");
-  tickit_term_bind_event(console.term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey,
-                         nullptr);
   TakeRawKeyboard(console);
   ReadTerminalSize(console);
   // Whatever the terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
@@ -198,6 +202,7 @@ void EndConsole() {
   tcsetattr(console.ttyFd, TCSADRAIN, &console.savedModes);
   tickit_term_unref(console.term);
   console.term = nullptr;
+  CloseKeyDecoder(console);
 }
 
 void ReadTerminalSize(Console& console) {

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <termios.h>
+#include <termkey.h>
 #include <tickit.h>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "console/keys.h"
 #include "console/text_screen.h"
 #include "platform/key_sequence_guard.h"
 
@@ -35,22 +38,31 @@ struct Console {
   // last column); 0 when not known.
   int atRow = 0;
   int atColumn = 0;
-  KeySequenceScan keyScan;  // where the terminal's input stands for the sequence guard
+  // The key decoder, which the program drives itself: the terminal library is given no input.
+  TermKey* keys = nullptr;
+  std::int64_t keyWaitSince = -1;  // when the decoder began its wait, on the input clock; or -1
+  char eraseKey[2] = {0x7f, 0};    // the byte the terminal sends for Backspace: its erase byte
+  KeySequenceScan keyScan;         // where the terminal's input stands for the sequence guard
 };
 
 Console& TheConsole();
 
-// The terminal library's key event handler: puts the key of the event at the end of the run's
-// type-ahead queue, or drops the event when the program does not know its key.
-int OnTerminalKey(TickitTerm* term, TickitEventFlags flags, void* info, void* user);
+// The key decoder for terminals of type `termType`, taking UTF-8 or single bytes as
+// `console.utf8` says, Backspace as `console.eraseKey`. False when the library has none for it.
+bool OpenKeyDecoder(Console& console, const char* termType);
+void CloseKeyDecoder(Console& console);
 
-// Gives bytes that the terminal sent to the key decoder, past the sequence guard; the keys
-// decoded go to the run's keyboard through OnTerminalKey.
-void PushTerminalBytes(Console& console, std::string_view bytes);
+// Gives bytes that the terminal sent at `nowMs` on the input clock to the key decoder, past the
+// sequence guard; the keys decoded go to the end of `keyboard`'s queue (events of the terminal
+// that are no key the program knows are dropped). Bytes that leave the decoder waiting for the
+// rest of a key start its wait anew.
+void PushTerminalBytes(Console& console, Keyboard& keyboard, std::string_view bytes,
+                       std::int64_t nowMs);
 
-// Lets the decoder take a key sequence whose wait for more bytes is over as it stands. Returns
-// the milliseconds it still waits for the rest of one, or -1 when nothing is pending.
-int CheckKeyWait(Console& console);
+// At `nowMs`: when the decoder's wait for the rest of a key sequence is over, lets it take what
+// it has as it stands, and the guard give back what it held. Returns the milliseconds that the
+// wait still lasts, or -1 when nothing is pending.
+int CheckKeyWait(Console& console, Keyboard& keyboard, std::int64_t nowMs);
 
 // The terminal's colours for a cell attribute: palette indexes 0 to 15 for the foreground (8 to
 // 15 the bright entries), 0 to 7 for the background, and blink.

@@ -1,14 +1,14 @@
 #include "platform/key_sequence_guard.h"
 
 #include <gtest/gtest.h>
-#include <tickit.h>
 
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
-#include "platform/terminal_start.h"
+#include "platform/terminal_input.h"
 #include "platform/terminal_state.h"
 
 namespace {
@@ -74,6 +74,10 @@ TEST(KeySequenceGuard, SequencesTheDecoderCannotTakeBecomeUnknownOnes) {
       {"\x1b[1;;5A", "\x1b[@"},                               // an empty number
       {"\x1b[1234567A", "\x1b[@"},                            // a number past the decoder's sums
       {"\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1A", "\x1b[@"},  // 17 numbers
+      {"\x1b[?A", "\x1b[@"},  // a private marker where no answer has one: a key left unfilled
+      {"\x1b[>1;2u", "\x1b[@"},
+      {"\x1b[=1;0R", "\x1b[@"},
+      {"\x1b[<0;1;1M", "\x1b[@"},   // a mouse report, never asked for
       {"\x1b[Mabc", "\x1b[@abc"},   // a mouse report that would take raw bytes
       {"\x1b[1\x1b[A", "\x1b[@A"},  // a sequence broken off by another
   };
@@ -129,37 +133,27 @@ TEST(KeySequenceGuard, WhatWasHeldComesBackAsKeysWhenTheWaitEnds) {
 
 namespace {
 
-void DiscardOutput(TickitTerm*, const char*, std::size_t, void*) {}
-
-// The console's key input on a terminal without descriptors.
+// The console's key input, fed by the test at times it chooses on the input clock.
 struct TerminalInput {
-  TerminalInput() {
-    struct TickitTermBuilder builder;
-    std::memset(&builder, 0, sizeof builder);
-    builder.termtype = "xterm";
-    builder.open = TickitTermBuilder::TICKIT_NO_OPEN;
-    builder.output_func = DiscardOutput;
-    term = tickit_term_build(&builder);
-    tickit_term_set_utf8(term, true);
-    tickit_term_bind_event(term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey, nullptr);
-    Console& console = TheConsole();
-    saved = console.term;
-    console.term = term;
-    console.keyScan = KeySequenceScan{};
-    console.keyScan.utf8 = true;
-    RunKeyboard() = Keyboard{};
+  explicit TerminalInput(bool utf8 = true) {
+    console.utf8 = utf8;
+    EXPECT_TRUE(OpenKeyDecoder(console, "xterm"));
   }
-  ~TerminalInput() {
-    TheConsole().term = saved;
-    TheConsole().keyScan = KeySequenceScan{};
-    tickit_term_unref(term);
-    RunKeyboard() = Keyboard{};
-  }
+  ~TerminalInput() { CloseKeyDecoder(console); }
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
 
-  TickitTerm* term = nullptr;
-  TickitTerm* saved = nullptr;
+  void Push(std::string_view bytes, std::int64_t atMs) {
+    PushTerminalBytes(console, keyboard, bytes, atMs);
+  }
+  // Time passes as in the program's wait for keys when nothing more comes: each wait for the
+  // rest of a key sequence runs to its end.
+  void WaitsEnd(std::int64_t fromMs) {
+    for (int wait; (wait = CheckKeyWait(console, keyboard, fromMs)) >= 0;) fromMs += wait;
+  }
+
+  Console console;
+  Keyboard keyboard;
 };
 
 }  // namespace
@@ -167,13 +161,64 @@ struct TerminalInput {
 // Without the guard, the first of these crashed the run in the terminal library.
 TEST(KeySequenceGuard, HostileSequencesReachTheDecoderHarmlessly) {
   TerminalInput input;
-  for (const char* bytes : {"\x1b[1 A", "\x9b.A", "\x1b[;5u", "\x1b[27;;;~"}) {
-    PushTerminalBytes(TheConsole(), bytes);
-  }
-  EXPECT_TRUE(RunKeyboard().queue.empty());
+  for (const char* bytes : {"\x1b[1 A", "\x9b.A", "\x1b[;5u", "\x1b[27;;;~"}) input.Push(bytes, 0);
+  EXPECT_TRUE(input.keyboard.queue.empty());
 
-  PushTerminalBytes(TheConsole(), "\x1b[Ax");  // the decoder is still in step
-  ASSERT_EQ(RunKeyboard().queue.size(), 2u);
-  EXPECT_EQ(RunKeyboard().queue[0].name, KeyName::Up);
-  EXPECT_EQ(RunKeyboard().queue[1].code, 'x');
+  input.Push("\x1b[Ax", 0);  // the decoder is still in step
+  ASSERT_EQ(input.keyboard.queue.size(), 2u);
+  EXPECT_EQ(input.keyboard.queue[0].name, KeyName::Up);
+  EXPECT_EQ(input.keyboard.queue[1].code, 'x');
+}
+
+TEST(KeySequenceGuard, StringsInTheirTwoByteFormReachTheDecoderEmpty) {
+  const GuardCase cases[] = {
+      {"\x1bP1$r2 q\x1b\\q", "\x1bP\x1b\\q"},  // a terminal's answer to a status question
+      {"\x1b]11;?\x9cq", "\x1b]\x1b\\q"},
+      {"\x1b]0;\x1b[1 A\x1b\\q", "\x1b]\x1b\\q"},  // a sequence inside is part of the string
+  };
+  ExpectGuarded(cases, true);
+  EXPECT_EQ(Guarded({"\x1bP", "1$r", "2 q\x1b", "\\"}), "\x1bP\x1b\\");
+  std::string tooLong = "\x1b]" + std::string(600, 'x');
+  EXPECT_EQ(Guarded({tooLong, "\x1b\\q"}), "\x1b]\x1b\\q");  // ended at once, discarded to its end
+}
+
+// Escape and 'P' or ']' alone is an Alt key; what comes after a string start whose wait ran
+// out is typed text.
+TEST(KeySequenceGuard, AStringStartAloneIsAnAltKey) {
+  TerminalInput input;
+  input.Push("\x1bP", 0);
+  EXPECT_EQ(CheckKeyWait(input.console, input.keyboard, 10), kKeySequenceWaitMs - 10);
+  EXPECT_TRUE(input.keyboard.queue.empty());
+  input.Push("ab", 20);  // held as the string's contents: the wait starts again
+  EXPECT_EQ(CheckKeyWait(input.console, input.keyboard, 20), kKeySequenceWaitMs);
+  input.WaitsEnd(20 + kKeySequenceWaitMs);
+  ASSERT_EQ(input.keyboard.queue.size(), 3u);
+  EXPECT_EQ(input.keyboard.queue[0].name, KeyName::AltKey);
+  EXPECT_EQ(input.keyboard.queue[1].code, 'a');
+  EXPECT_EQ(input.keyboard.queue[2].code, 'b');
+}
+
+// A terminal's bytes that once made the decoder take a control sequence the guard had held as
+// whole, and read outside its tables: an operating system command begun, its wait over in the
+// middle of a sequence, the sequence's last byte after that.
+TEST(KeySequenceGuard, ASequenceAfterAStringWhoseWaitRanOutStaysGuarded) {
+  const std::string bytes(
+      "jD\x1b]z\x01\x01\x00\x1b"
+      "Fz\x01\x1b[ \xf5\xf5\x1b"
+      "F",
+      19);
+  for (bool utf8 : {false, true}) {
+    for (std::int64_t pause : {0, 30, kKeySequenceWaitMs, kKeySequenceWaitMs + 10, 300}) {
+      TerminalInput input(utf8);
+      input.Push(bytes.substr(0, 18), 0);
+      for (std::int64_t at = 0; at < pause; at += 5)
+        CheckKeyWait(input.console, input.keyboard, at);
+      input.Push(bytes.substr(18), pause);
+      input.WaitsEnd(pause);
+      input.Push("x", pause + 1000);  // the decoder is still in step
+      ASSERT_FALSE(input.keyboard.queue.empty());
+      EXPECT_EQ(input.keyboard.queue.back().code, 'x') << "pause " << pause;
+      EXPECT_EQ(input.keyboard.queue.front().code, 'j');
+    }
+  }
 }
