@@ -100,6 +100,7 @@ void CheckItemSequence(const std::string& text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetStartDirectory(ScratchDirectory());
+  SetLookupSettledAge(kNeverSettled);
   return 0;
 }
 

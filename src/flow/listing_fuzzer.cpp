@@ -140,6 +140,7 @@ Frame gEmptyListingFrame;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetStartDirectory(ScratchDirectory());
+  SetLookupSettledAge(kNeverSettled);
   FUZZ_REQUIRE(RunListing({" ", ""}));
   gEmptyListingFrame = FrameOf(RunScreen());
   return 0;

@@ -21,10 +21,6 @@
 
 namespace {
 
-// How long an Escape waits for the rest of a key sequence. Terminals send a key's bytes in one
-// write; across a slow connection they come within this.
-constexpr int kEscapeWaitMs = 50;
-
 // Answers nobody takes (to the terminal library's own questions) are kept only this many.
 constexpr std::size_t kAnswersKept = 32;
 
@@ -70,7 +66,7 @@ bool TakeTerminalInput(Console& console) {
 void PollTerminal(Keyboard& keyboard, bool wait) {
   Console& console = TheConsole();
   do {
-    int timeout = KeyPending(console.keys) ? kEscapeWaitMs : (wait ? -1 : 0);
+    int timeout = KeyPending(console.keys) ? kKeySequenceWaitMs : (wait ? -1 : 0);
     short events = WaitReadable(console.ttyFd, timeout);
     if (events & POLLIN) {
       if (!TakeTerminalInput(console)) SignalStop(SIGHUP);

@@ -4,6 +4,10 @@
 
 #include "console/keys.h"
 
+// How long bytes that may begin a longer key (an Escape above all) wait for the rest of it before
+// they are taken as they stand: a lone Escape as the Escape key.
+inline constexpr int kKeySequenceWaitMs = 50;
+
 // Takes in what the keyboard's source has ready; when `wait`, first shows the screen and waits
 // until something comes. A lone Escape on the terminal becomes a key once the short wait for the
 // rest of a key sequence is over. Redirected input that is used up sets `inputEnded`; a terminal

@@ -24,4 +24,3 @@ int EraseBytes(int count);
 // column) on a terminal `columns` wide.
 std::string ProgramTabStops();
 std::string UsualTabStops(int columns);
-
