@@ -128,8 +128,7 @@ Reading ReadIntroduced(const KeyDecoder& decoder, std::string_view s, char intro
       if (StartsString(introducer)) return Other(InputKind::Answer, extent.length);
       if (introducer == '[' && s[from] == 'M') return Other(InputKind::Ignored, extent.length);
       {
-        SequenceReading form =
-            ReadSequenceForm(introducer, s.substr(from, extent.length - from));
+        SequenceReading form = ReadSequenceForm(introducer, s.substr(from, extent.length - from));
         switch (form.meaning) {
           case SequenceMeaning::Key:
             return PressOf(form.press, extent.length);
@@ -270,7 +269,7 @@ Reading ReadAt(const KeyDecoder& decoder, std::string_view s, bool final) {
     Reading reading = ReadIntroduced(decoder, s, introducer, 1, final);
     return reading.fallBack ? UnknownKey(1) : reading;
   }
-  if (byte < 0xA0) return UnknownKey(1);  // the other C1 controls
+  if (byte < 0xA0) return UnknownKey(1);                         // the other C1 controls
   return PressOf(KeyPress{TerminalKey::Character, 0, byte}, 1);  // Latin-1
 }
 

@@ -13,7 +13,7 @@ constexpr int kMostParameters = 4;
 
 struct Body {
   char marker = 0;
-  std::array<std::string_view, kMostParameters> parameters{};  // without sub-parameters
+  std::array<std::string_view, kMostParameters> parameters{};     // without sub-parameters
   std::array<std::string_view, kMostParameters> subparameters{};  // after the first ':'
   int count = 0;  // parameters given (an empty body has none)
   bool tooMany = false;
@@ -98,16 +98,20 @@ struct NumberedKey {
 // The VT220 editing and function keys, CSI number ~ (rxvt ends them in $, ^ or @ for Shift,
 // Ctrl and Ctrl-Shift).
 constexpr NumberedKey kNumberedKeys[] = {
-    {1, TerminalKey::Home, 0},       {2, TerminalKey::Insert, 0},     {3, TerminalKey::Delete, 0},
-    {4, TerminalKey::End, 0},        {5, TerminalKey::PageUp, 0},     {6, TerminalKey::PageDown, 0},
-    {7, TerminalKey::Home, 0},       {8, TerminalKey::End, 0},        {11, TerminalKey::Function, 1},
-    {12, TerminalKey::Function, 2},  {13, TerminalKey::Function, 3},  {14, TerminalKey::Function, 4},
-    {15, TerminalKey::Function, 5},  {17, TerminalKey::Function, 6},  {18, TerminalKey::Function, 7},
-    {19, TerminalKey::Function, 8},  {20, TerminalKey::Function, 9},  {21, TerminalKey::Function, 10},
-    {23, TerminalKey::Function, 11}, {24, TerminalKey::Function, 12}, {25, TerminalKey::Function, 13},
-    {26, TerminalKey::Function, 14}, {28, TerminalKey::Function, 15}, {29, TerminalKey::Function, 16},
-    {31, TerminalKey::Function, 17}, {32, TerminalKey::Function, 18}, {33, TerminalKey::Function, 19},
-    {34, TerminalKey::Function, 20},
+    {1, TerminalKey::Home, 0},       {2, TerminalKey::Insert, 0},
+    {3, TerminalKey::Delete, 0},     {4, TerminalKey::End, 0},
+    {5, TerminalKey::PageUp, 0},     {6, TerminalKey::PageDown, 0},
+    {7, TerminalKey::Home, 0},       {8, TerminalKey::End, 0},
+    {11, TerminalKey::Function, 1},  {12, TerminalKey::Function, 2},
+    {13, TerminalKey::Function, 3},  {14, TerminalKey::Function, 4},
+    {15, TerminalKey::Function, 5},  {17, TerminalKey::Function, 6},
+    {18, TerminalKey::Function, 7},  {19, TerminalKey::Function, 8},
+    {20, TerminalKey::Function, 9},  {21, TerminalKey::Function, 10},
+    {23, TerminalKey::Function, 11}, {24, TerminalKey::Function, 12},
+    {25, TerminalKey::Function, 13}, {26, TerminalKey::Function, 14},
+    {28, TerminalKey::Function, 15}, {29, TerminalKey::Function, 16},
+    {31, TerminalKey::Function, 17}, {32, TerminalKey::Function, 18},
+    {33, TerminalKey::Function, 19}, {34, TerminalKey::Function, 20},
 };
 
 // The kitty protocol's codes for keys that have no character of their own.
@@ -117,17 +121,28 @@ struct CodedKey {
   char32_t character;
 };
 constexpr CodedKey kCodedKeys[] = {
-    {27, TerminalKey::Escape, 0},      {13, TerminalKey::Enter, 0},
-    {9, TerminalKey::Tab, 0},          {127, TerminalKey::Backspace, 0},
-    {57361, TerminalKey::PrintScreen, 0}, {57362, TerminalKey::Pause, 0},
-    {57414, TerminalKey::Enter, 0},    {57399, TerminalKey::Character, '0'},
-    {57400, TerminalKey::Character, '1'}, {57401, TerminalKey::Character, '2'},
-    {57402, TerminalKey::Character, '3'}, {57403, TerminalKey::Character, '4'},
-    {57404, TerminalKey::Character, '5'}, {57405, TerminalKey::Character, '6'},
-    {57406, TerminalKey::Character, '7'}, {57407, TerminalKey::Character, '8'},
-    {57408, TerminalKey::Character, '9'}, {57409, TerminalKey::Character, '.'},
-    {57410, TerminalKey::Character, '/'}, {57411, TerminalKey::Character, '*'},
-    {57412, TerminalKey::Character, '-'}, {57413, TerminalKey::Character, '+'},
+    {27, TerminalKey::Escape, 0},
+    {13, TerminalKey::Enter, 0},
+    {9, TerminalKey::Tab, 0},
+    {127, TerminalKey::Backspace, 0},
+    {57361, TerminalKey::PrintScreen, 0},
+    {57362, TerminalKey::Pause, 0},
+    {57414, TerminalKey::Enter, 0},
+    {57399, TerminalKey::Character, '0'},
+    {57400, TerminalKey::Character, '1'},
+    {57401, TerminalKey::Character, '2'},
+    {57402, TerminalKey::Character, '3'},
+    {57403, TerminalKey::Character, '4'},
+    {57404, TerminalKey::Character, '5'},
+    {57405, TerminalKey::Character, '6'},
+    {57406, TerminalKey::Character, '7'},
+    {57407, TerminalKey::Character, '8'},
+    {57408, TerminalKey::Character, '9'},
+    {57409, TerminalKey::Character, '.'},
+    {57410, TerminalKey::Character, '/'},
+    {57411, TerminalKey::Character, '*'},
+    {57412, TerminalKey::Character, '-'},
+    {57413, TerminalKey::Character, '+'},
     {57415, TerminalKey::Character, '='},
 };
 
@@ -141,7 +156,8 @@ SequenceReading ReadFinalKey(const Body& body, char final) {
     if (entry.final != final) continue;
     // No parameter, or 1 and the modifiers; anything else with R is a cursor position report.
     if (body.count == 0) return Press(entry.key, 0, entry.number);
-    if (body.count == 2 && Number(body.parameters[0], 1) == 1 && Modifiers(body.parameters[1]) > 0) {
+    if (body.count == 2 && Number(body.parameters[0], 1) == 1 &&
+        Modifiers(body.parameters[1]) > 0) {
       return Press(entry.key, Modifiers(body.parameters[1]), entry.number);
     }
     return {final == 'R' ? SequenceMeaning::Answer : SequenceMeaning::Unknown, {}};

@@ -88,6 +88,7 @@ void Deliver(Console& console, std::vector<TerminalInput>& inputs) {
       tickit_term_print(console.term, on.c_str());
       tickit_term_flush(console.term);
       console.keys.unambiguous = true;
+      console.keyboardSwitchOn = on;
       SetCrashRestoreText(CrashRestoreText(console).c_str());
     }
     console.answers.push_back(std::move(input.bytes));

@@ -53,9 +53,15 @@ struct CtrlCharacter {
   Key key;
 };
 constexpr CtrlCharacter kCtrlCharacters[] = {
-    {'@', Named(KeyName::Ctrl2)}, {' ', Named(KeyName::Ctrl2)}, {'2', Named(KeyName::Ctrl2)},
-    {'[', Char(27)},              {'\\', Char(28)},             {']', Char(29)},
-    {'^', Char(30)},              {'6', Char(30)},              {'_', Char(31)},
+    {'@', Named(KeyName::Ctrl2)},
+    {' ', Named(KeyName::Ctrl2)},
+    {'2', Named(KeyName::Ctrl2)},
+    {'[', Char(27)},
+    {'\\', Char(28)},
+    {']', Char(29)},
+    {'^', Char(30)},
+    {'6', Char(30)},
+    {'_', Char(31)},
     {'-', Char(31)},
 };
 

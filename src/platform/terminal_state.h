@@ -38,7 +38,10 @@ struct Console {
   int atColumn = 0;
   KeyDecoder keys;                  // where the terminal's input stands, and its key sequences
   std::deque<std::string> answers;  // the terminal's answers, for whoever asked
-  std::string keyboardGiveBack;     // gives back the keyboard protocol switched on, if any
+  // The keyboard protocol switched on (keyboard_protocols.h), if any: the sequence that did it
+  // (to send again after the terminal was given back for a while) and the one that gives it back.
+  std::string keyboardSwitchOn;
+  std::string keyboardGiveBack;
 };
 
 Console& TheConsole();

@@ -103,10 +103,9 @@ std::vector<KeySequence> TerminfoKeySequences(const char* term) {
   // (the standard capability) counts.
   std::stable_sort(sequences.begin(), sequences.end(),
                    [](const KeySequence& a, const KeySequence& b) { return a.bytes < b.bytes; });
-  sequences.erase(std::unique(sequences.begin(), sequences.end(),
-                              [](const KeySequence& a, const KeySequence& b) {
-                                return a.bytes == b.bytes;
-                              }),
-                  sequences.end());
+  sequences.erase(
+      std::unique(sequences.begin(), sequences.end(),
+                  [](const KeySequence& a, const KeySequence& b) { return a.bytes == b.bytes; }),
+      sequences.end());
   return sequences;
 }

@@ -74,11 +74,8 @@ void ExpectTheRunGoesOn(const std::string& bytes, Timing timing, const std::stri
 // All at once; the second piece within the wait, after the first wait, after the second; byte
 // by byte, each after the wait.
 const Timing kTimings[] = {
-    {kStringThenSequence.size(), 0},
-    {18, kKeySequenceWaitMs / 2},
-    {18, kKeySequenceWaitMs + 10},
-    {18, 2 * kKeySequenceWaitMs + 20},
-    {1, kKeySequenceWaitMs + 10},
+    {kStringThenSequence.size(), 0},   {18, kKeySequenceWaitMs / 2}, {18, kKeySequenceWaitMs + 10},
+    {18, 2 * kKeySequenceWaitMs + 20}, {1, kKeySequenceWaitMs + 10},
 };
 
 }  // namespace
@@ -101,8 +98,7 @@ TEST(KeySequence, BytesTheFaultWasFirstFoundInLeaveTheDecoderInStep) {
       Pump(*run, 4 * kKeySequenceWaitMs);
       ASSERT_FALSE(run->exited) << "status " << run->status;
       SendKeys(*run, "\x03");  // Ctrl-C at the prompt: the break stop, as always
-      ASSERT_TRUE(WaitForText(*run, 14, 1, "Hit any key to return to system"))
-          << RowText(*run, 14);
+      ASSERT_TRUE(WaitForText(*run, 14, 1, "Hit any key to return to system")) << RowText(*run, 14);
     }
   }
 }

@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TerminalKeys, testing::ValuesIn(kTerminalKeyCase
 // Each key sent together with an "x" behind it: a key the program knows ends one wait, one it
 // does not know none, and the "x" one more.
 TEST(TerminalKeysAtPageWait, EachKeyEndsOneWaitOrNone) {
-  for (const char* term : {"xterm", "rxvt-unicode", "linux", "konsole", "screen", "tmux-256color"}) {
+  for (const char* term :
+       {"xterm", "rxvt-unicode", "linux", "konsole", "screen", "tmux-256color"}) {
     SCOPED_TRACE(term);
     std::vector<TerminalKeyCase> cases = CasesOf(term);
     ProgramRun* owner = nullptr;
@@ -162,7 +163,7 @@ TEST(EscapeBeforeAKey, EscapeAndQrsAtThePathPrompt) {
   ProgramRun* owner = nullptr;
   RunOptions options = AtPathPrompt("xterm", run, owner);
   EXPECT_NE(run->output.find("\x1b[?u"), std::string::npos);  // the question went out
-  SendKeys(*run, "abc\x1b[?0u");  // typed, then the terminal's answer
+  SendKeys(*run, "abc\x1b[?0u");                              // typed, then the terminal's answer
   for (int i = 0; i < 100 && run->output.find("\x1b[>1u") == std::string::npos; ++i) {
     Pump(*run, 20);
   }

@@ -96,15 +96,15 @@ TEST(KeyDecoder, EscapeBeforeAKeyIsMergedOnlyIntoAKeyOfTheTables) {
     std::string bytes;
     std::vector<std::string> keys;
   } cases[] = {
-      {"\x1b ", {"27", "32"}},                     // Alt-Space is no key: Escape, then Space
+      {"\x1b ", {"27", "32"}},  // Alt-Space is no key: Escape, then Space
       {"\x1b\r", {"27", "13"}},
       {"\x1b\x1b", {"27", "27"}},
-      {"\x1b\xc3\xa9", {"27", Byte('\x82')}},      // Escape, then é
-      {"\x1bqrs", {"AltKey", "114", "115"}},       // Alt-Q is a key: the wait decides
+      {"\x1b\xc3\xa9", {"27", Byte('\x82')}},  // Escape, then é
+      {"\x1bqrs", {"AltKey", "114", "115"}},   // Alt-Q is a key: the wait decides
       {"\x1b-", {"AltKey"}},
-      {"\x1b[", {"27", "91"}},                     // a sequence never begun
+      {"\x1b[", {"27", "91"}},  // a sequence never begun
       {"\x1bO", {"AltKey"}},
-      {"\x1b[1;", {"Unknown"}},                    // begun and never ended: one unknown key
+      {"\x1b[1;", {"Unknown"}},  // begun and never ended: one unknown key
       {"\x1b[1;5\x1b[A", {"Unknown", "Up"}},
       {"\x1bP1$r", {"AltKey", "49", "36", "114"}},  // no string without its end
   };
@@ -128,7 +128,8 @@ TEST(KeyDecoder, NoKeyIsLostToAReadsBoundary) {
   }
   for (std::size_t piece : {typed.size(), std::size_t{512}, std::size_t{256}, std::size_t{7}}) {
     std::vector<std::string> pieces;
-    for (std::size_t at = 0; at < typed.size(); at += piece) pieces.push_back(typed.substr(at, piece));
+    for (std::size_t at = 0; at < typed.size(); at += piece)
+      pieces.push_back(typed.substr(at, piece));
     EXPECT_EQ(Decoded(decoder, pieces), expected) << "pieces of " << piece;
   }
 }
@@ -136,16 +137,25 @@ TEST(KeyDecoder, NoKeyIsLostToAReadsBoundary) {
 TEST(KeyDecoder, AnswersAreNoKeys) {
   KeyDecoder decoder = DecoderFor("xterm");
   const std::string answers[] = {
-      "\x1b[?62;22c", "\x1b[>41;379;0c", "\x1b[0n",         "\x1b[12;40R",
-      "\x1b[?69;2$y", "\x1b[4;1$y",      "\x1b[?1u",        "\x1b[>4;2m",
-      "\x1bP1$r2 q\x1b\\", "\x1bP2$u1/9/17\x1b\\", "\x1b]11;rgb:0000/0000/0000\x07",
+      "\x1b[?62;22c",
+      "\x1b[>41;379;0c",
+      "\x1b[0n",
+      "\x1b[12;40R",
+      "\x1b[?69;2$y",
+      "\x1b[4;1$y",
+      "\x1b[?1u",
+      "\x1b[>4;2m",
+      "\x1bP1$r2 q\x1b\\",
+      "\x1bP2$u1/9/17\x1b\\",
+      "\x1b]11;rgb:0000/0000/0000\x07",
   };
   for (const std::string& answer : answers) {
     EXPECT_EQ(Decoded(decoder, {"a" + answer + "b"}),
               (std::vector<std::string>{"97", "answer " + answer, "98"}));
   }
   // Mouse reports nobody asked for are no keys either.
-  EXPECT_EQ(Decoded(decoder, {"\x1b[M !!x\x1b[<0;3;4Mx"}), (std::vector<std::string>{"120", "120"}));
+  EXPECT_EQ(Decoded(decoder, {"\x1b[M !!x\x1b[<0;3;4Mx"}),
+            (std::vector<std::string>{"120", "120"}));
 }
 
 TEST(KeyDecoder, OddBytesAreReadWithoutLosingStep) {
@@ -157,16 +167,18 @@ TEST(KeyDecoder, OddBytesAreReadWithoutLosingStep) {
   EXPECT_EQ(Decoded(decoder, {"\x80x\xc3x\xf0\x9f\x98\x80x"}),
             (std::vector<std::string>{"Unknown", "120", "Unknown", "120", "Unknown", "120"}));
   // A terminal without UTF-8 sends Latin-1 and may send the one-byte CSI.
-  EXPECT_EQ(Decoded(DecoderFor("xterm", false), {"\xe9\x9b" "A\x85"}),
+  EXPECT_EQ(Decoded(DecoderFor("xterm", false), {"\xe9\x9b"
+                                                 "A\x85"}),
             (std::vector<std::string>{Byte('\x82'), "Up", "Unknown"}));
   // The bytes that crashed the terminal library's decoder.
-  const std::string crash("\x24\x6a\x44\x1b\x5d\x7a\x01\x01\x00\x1b\x46\x7a\x01\x1b\x5b\x20"
-                          "\xf5\xf5\x1b\x46",
-                          20);
-  EXPECT_EQ(Decoded(decoder, {crash}),
-            (std::vector<std::string>{"36", "106", "68", "27", "93", "122", "1", "1", "Ctrl2",
-                                      "AltKey", "122", "1", "Unknown", "Unknown", "Unknown",
-                                      "AltKey"}));
+  const std::string crash(
+      "\x24\x6a\x44\x1b\x5d\x7a\x01\x01\x00\x1b\x46\x7a\x01\x1b\x5b\x20"
+      "\xf5\xf5\x1b\x46",
+      20);
+  EXPECT_EQ(
+      Decoded(decoder, {crash}),
+      (std::vector<std::string>{"36", "106", "68", "27", "93", "122", "1", "1", "Ctrl2", "AltKey",
+                                "122", "1", "Unknown", "Unknown", "Unknown", "AltKey"}));
 }
 
 TEST(KeyboardProtocols, AnAnswerSwitchesItsProtocolOnAndTellsHowToGiveItBack) {

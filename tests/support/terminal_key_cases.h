@@ -3,11 +3,11 @@
 #pragma once
 
 struct TerminalKeyCase {
-  const char* term;   // TERM of the terminal
-  const char* key;    // the key the user presses
-  const char* bytes;  // what that terminal sends for it
+  const char* term;        // TERM of the terminal
+  const char* key;         // the key the user presses
+  const char* bytes;       // what that terminal sends for it
   const char* programKey;  // the program's key: a KeyName, or "Char" with `byte`
-  int byte;     // the single-key read's byte: the character, 0 for a named key, -1 when dropped
+  int byte;  // the single-key read's byte: the character, 0 for a named key, -1 when dropped
   // The entry after "abc def", Left, Left, this key and "X" at the path prompt.
   const char* entry;
 };
