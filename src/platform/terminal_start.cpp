@@ -63,19 +63,19 @@ void TakeRawKeyboard(Console& console) {
   tcsetattr(console.ttyFd, TCSAFLUSH, &raw);
 }
 
-// Whether the user's terminal, by its terminfo entry, erases in the current background colour.
-bool ErasesInColour(const char* term) {
-  if (term == nullptr) return false;
-  unibi_term* entry = unibi_from_term(term);
-  if (entry == nullptr) return false;
-  bool erases = unibi_get_bool(entry, unibi_back_color_erase);
+// What the user's terminal's terminfo entry tells: whether it erases in the current background
+// colour (bce), and the key sequences it sends. The entry is read once for both.
+void ReadTerminfo(Console& console, const char* term) {
+  unibi_term* entry = term != nullptr && term[0] != '\0' ? unibi_from_term(term) : nullptr;
+  if (entry == nullptr) return;
+  console.erasesInColour = unibi_get_bool(entry, unibi_back_color_erase);
+  console.keys.sequences = TerminfoKeySequences(entry);
   unibi_destroy(entry);
-  return erases;
 }
 
 void OpenTerminal(Console& console) {
   const char* term = std::getenv("TERM");
-  console.erasesInColour = ErasesInColour(term);
+  ReadTerminfo(console, term);
   // The terminal library's own xterm driver speaks what every terminal in use understands,
   // the bright colours (SGR 90 to 97) included, whatever terminfo claims.
   std::string termType = term != nullptr && std::strncmp(term, "xterm", 5) == 0 ? term : "xterm";
@@ -91,7 +91,6 @@ void OpenTerminal(Console& console) {
   if (console.term == nullptr) return;
   tickit_term_set_utf8(console.term, console.utf8);
   console.keys.utf8 = console.utf8;
-  console.keys.sequences = TerminfoKeySequences(term);
   tickit_term_setctl_int(console.term, TICKIT_TERMCTL_ALTSCREEN, 0);
   tickit_term_setctl_int(console.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
   tickit_term_print(console.term, "\x1b[?25l");

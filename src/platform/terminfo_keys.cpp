@@ -88,9 +88,15 @@ void Take(std::vector<KeySequence>& sequences, const char* name, const char* val
 }  // namespace
 
 std::vector<KeySequence> TerminfoKeySequences(const char* term) {
-  std::vector<KeySequence> sequences;
   unibi_term* entry = term != nullptr && term[0] != '\0' ? unibi_from_term(term) : nullptr;
-  if (entry == nullptr) return sequences;
+  if (entry == nullptr) return {};
+  std::vector<KeySequence> sequences = TerminfoKeySequences(entry);
+  unibi_destroy(entry);
+  return sequences;
+}
+
+std::vector<KeySequence> TerminfoKeySequences(const unibi_term* entry) {
+  std::vector<KeySequence> sequences;
   for (int i = unibi_string_begin_ + 1; i < unibi_string_end_; ++i) {
     auto capability = static_cast<enum unibi_string>(i);
     Take(sequences, unibi_short_name_str(capability), unibi_get_str(entry, capability));
@@ -98,7 +104,6 @@ std::vector<KeySequence> TerminfoKeySequences(const char* term) {
   for (std::size_t i = 0; i < unibi_count_ext_str(entry); ++i) {
     Take(sequences, unibi_get_ext_str_name(entry, i), unibi_get_ext_str(entry, i));
   }
-  unibi_destroy(entry);
   // Sorted for the decoder's prefix search; where an entry names the same bytes twice, the first
   // (the standard capability) counts.
   std::stable_sort(sequences.begin(), sequences.end(),

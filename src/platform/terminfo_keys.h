@@ -15,3 +15,6 @@ struct KeySequence {
 // tell apart, sorted by their bytes; empty without an entry. Only sequences that begin with
 // Escape are taken: a terminal's single bytes mean the same on every terminal.
 std::vector<KeySequence> TerminfoKeySequences(const char* term);
+// The same from an entry already read.
+struct unibi_term;
+std::vector<KeySequence> TerminfoKeySequences(const unibi_term* entry);
