@@ -102,8 +102,12 @@ void OpenTerminal(Console& console) {
   tickit_pen_unref(plain);
   tickit_term_clear(console.term);
   tickit_term_print(console.term, ProgramTabStops().c_str());
-  // The answers come back with the keys; the first one switches its protocol on.
-  tickit_term_print(console.term, KeyboardProtocolQuestions(term).c_str());
+  // The answers come back with the keys; the first one switches its protocol on. Only for keys
+  // from the terminal: with standard input redirected, Ctrl-C on the terminal must stay the
+  // control character that stops the run, not a sequence that nobody reads.
+  if (console.inputIsConsole) {
+    tickit_term_print(console.term, KeyboardProtocolQuestions(term).c_str());
+  }
   tickit_term_flush(console.term);
 }
 
