@@ -210,3 +210,14 @@ TEST(KeyWait, KeysTheProgramDoesNotKnowEndIt) {
     EXPECT_EQ(run->status, 53);  // the run's own stop, not a signal
   }
 }
+
+// With the keys from redirected input, the terminal's Ctrl-C must stay the control character that
+// stops the run: no keyboard protocol is asked for.
+TEST(EscapeBeforeAKey, NoKeyboardProtocolIsAskedForWithKeysFromAFile) {
+  RunOptions options;
+  options.directory = MakeTempDirectory();
+  options.stdinFile = "/dev/null";
+  ProgramRun run(options);
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->output.find("\x1b[?u"), std::string::npos);
+}
