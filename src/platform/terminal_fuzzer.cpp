@@ -11,6 +11,7 @@
 // come out as exactly those two keys.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -24,19 +25,19 @@ namespace {
 
 // The program's wait for keys from `nowMs` until bytes arrive at `arrivalMs`, or (for -1) until
 // the decoder waits no more. Returns the time at which the wait ends.
-std::int64_t WaitForKeys(Console& console, Keyboard& keyboard, std::int64_t nowMs,
+std::int64_t WaitForKeys(TerminalState& terminal, std::deque<Key>& queue, std::int64_t nowMs,
                          std::int64_t arrivalMs) {
   for (;;) {
-    int timeout = CheckKeyWait(console, keyboard, nowMs);
+    int timeout = CheckKeyWait(terminal, nowMs, queue);
     if (timeout < 0) return arrivalMs < 0 ? nowMs : arrivalMs;
     if (arrivalMs >= 0 && nowMs + timeout >= arrivalMs) return arrivalMs;  // the bytes come first
     nowMs += timeout;
-    CheckKeyWait(console, keyboard, nowMs);  // the timeout has run out
+    CheckKeyWait(terminal, nowMs, queue);  // the timeout has run out
   }
 }
 
-void CheckQueue(const Keyboard& keyboard) {
-  for (const Key& key : keyboard.queue) {
+void CheckQueue(const std::deque<Key>& queue) {
+  for (const Key& key : queue) {
     FUZZ_REQUIRE(key.name <= KeyName::AltKey);
     FUZZ_REQUIRE(key.name == KeyName::Char || key.code == 0);
   }
@@ -47,10 +48,10 @@ void CheckQueue(const Keyboard& keyboard) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   // A decoder of its own for every input: nothing of one input reaches the next.
-  Console console;
-  console.utf8 = data[0] & 1;
-  FUZZ_REQUIRE(OpenKeyDecoder(console, "xterm"));
-  Keyboard keyboard;
+  TerminalState terminal;
+  terminal.utf8 = data[0] & 1;
+  FUZZ_REQUIRE(OpenKeyDecoder(terminal, "xterm"));
+  std::deque<Key> queue;
   std::size_t piece = data[0] >> 1;
   std::int64_t pauseMs = data[1];
   std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
@@ -59,23 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int64_t now = 0;
   for (std::size_t at = 0; at < bytes.size(); at += piece) {
     std::int64_t arrival = static_cast<std::int64_t>(at / piece) * pauseMs;
-    now = WaitForKeys(console, keyboard, now, arrival);
-    PushTerminalBytes(console, keyboard, bytes.substr(at, piece), now);
+    now = WaitForKeys(terminal, queue, now, arrival);
+    PushTerminalBytes(terminal, bytes.substr(at, piece), now, queue);
   }
-  now = WaitForKeys(console, keyboard, now, -1);
-  CheckQueue(keyboard);
-  if (console.keyScan.state != SequenceState::Text) {
-    CloseKeyDecoder(console);
+  now = WaitForKeys(terminal, queue, now, -1);
+  CheckQueue(queue);
+  if (terminal.keyScan.state != SequenceState::Text) {
+    CloseKeyDecoder(terminal);
     return 0;
   }
 
-  std::size_t before = keyboard.queue.size();
-  PushTerminalBytes(console, keyboard, "\x1b[Ax", now + 1);
-  FUZZ_REQUIRE(CheckKeyWait(console, keyboard, now + 1) == -1);
-  FUZZ_REQUIRE(keyboard.queue.size() == before + 2);
-  FUZZ_REQUIRE(keyboard.queue[before].name == KeyName::Up);
-  FUZZ_REQUIRE(keyboard.queue[before + 1].name == KeyName::Char &&
-               keyboard.queue[before + 1].code == 'x');
-  CloseKeyDecoder(console);
+  std::size_t before = queue.size();
+  PushTerminalBytes(terminal, "\x1b[Ax", now + 1, queue);
+  FUZZ_REQUIRE(CheckKeyWait(terminal, now + 1, queue) == -1);
+  FUZZ_REQUIRE(queue.size() == before + 2);
+  FUZZ_REQUIRE(queue[before].name == KeyName::Up);
+  FUZZ_REQUIRE(queue[before + 1].name == KeyName::Char && queue[before + 1].code == 'x');
+  CloseKeyDecoder(terminal);
   return 0;
 }

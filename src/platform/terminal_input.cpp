@@ -1,7 +1,7 @@
 // Reading keys: redirected standard input byte by byte, or the terminal's bytes through the
-// sequence guard and the terminal library's key decoder. The program drives the decoder itself,
-// on a clock that it hands in, and so decides when the wait that tells a lone Escape from the
-// start of a key sequence is over: the same bytes at the same times give the same keys.
+// sequence guard and the terminal library's key decoder. The input layer drives the decoder
+// itself, on a clock that it is handed, and so decides when the wait that tells a lone Escape
+// from the start of a key sequence is over: the same bytes at the same times give the same keys.
 #include "platform/terminal_input.h"
 
 #include <poll.h>
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,6 @@
 #include "platform/signals.h"
 #include "platform/terminal_draw.h"
 #include "platform/terminal_keys.h"
-#include "platform/terminal_start.h"
 #include "platform/terminal_state.h"
 
 namespace {
@@ -56,50 +56,48 @@ void PollInputBytes(Keyboard& keyboard, bool wait) {
 
 // Reads what the terminal has sent and gives it to the key decoder. False when the terminal has
 // gone away.
-bool TakeTerminalInput(Console& console, Keyboard& keyboard) {
+bool TakeTerminalInput(TerminalState& terminal, std::deque<Key>& queue) {
   char bytes[512];
-  ssize_t count = read(console.ttyFd, bytes, sizeof bytes);
+  ssize_t count = read(terminal.ttyFd, bytes, sizeof bytes);
   if (count < 0) return errno == EINTR || errno == EAGAIN;
   if (count == 0) return false;
-  PushTerminalBytes(console, keyboard, std::string_view(bytes, static_cast<std::size_t>(count)),
-                    InputClockMs());
+  PushTerminalBytes(terminal, std::string_view(bytes, static_cast<std::size_t>(count)),
+                    InputClockMs(), queue);
   return true;
 }
 
-void PollTerminal(Keyboard& keyboard, bool wait) {
-  Console& console = TheConsole();
+void PollTerminal(TextScreen& screen, Keyboard& keyboard, bool wait) {
+  TerminalState& terminal = TheTerminal();
   do {
-    int timeout = CheckKeyWait(console, keyboard, InputClockMs());
+    int timeout = CheckKeyWait(terminal, InputClockMs(), keyboard.queue);
     if (!wait && timeout < 0) timeout = 0;
-    short events = WaitReadable(console.ttyFd, timeout);
+    short events = WaitReadable(terminal.ttyFd, timeout);
     if (events & POLLIN) {
-      if (!TakeTerminalInput(console, keyboard)) SignalStop(SIGHUP);
+      if (!TakeTerminalInput(terminal, keyboard.queue)) SignalStop(SIGHUP);
     } else if (events & (POLLHUP | POLLERR)) {
       SignalStop(SIGHUP);  // the terminal has gone away
     } else {
-      CheckKeyWait(console, keyboard, InputClockMs());
+      CheckKeyWait(terminal, InputClockMs(), keyboard.queue);
     }
-    DrawModel();  // a resize while waiting draws the whole grid again
+    DrawModel(screen);  // a resize while waiting draws the whole grid again
   } while (wait && keyboard.queue.empty());
 }
 
 // The key of a decoded event, named as TranslateTerminalKey reads it: a typed character by its
 // UTF-8 text, any other key by the decoder's name for it, Alt written as "M-".
-void QueueKey(Console& console, Keyboard& keyboard, TermKeyKey& key) {
+void QueueKey(TerminalState& terminal, TermKeyKey& key, std::deque<Key>& queue) {
   std::optional<Key> translated;
   if (key.type == TERMKEY_TYPE_UNICODE && key.modifiers == 0) {
     translated = TranslateTerminalKey(true, key.utf8);
   } else if (key.type == TERMKEY_TYPE_UNICODE || key.type == TERMKEY_TYPE_FUNCTION ||
              key.type == TERMKEY_TYPE_KEYSYM) {
     char name[64];
-    termkey_strfkey(console.keys, name, sizeof name, &key, TERMKEY_FORMAT_ALTISMETA);
+    termkey_strfkey(terminal.keys, name, sizeof name, &key, TERMKEY_FORMAT_ALTISMETA);
     translated = TranslateTerminalKey(false, name);
   }
-  if (translated) keyboard.queue.push_back(*translated);
+  if (translated) queue.push_back(*translated);
 }
 
-// Takes every key that the decoder can give now; when it is left waiting for the rest of one,
-// its wait starts at `nowMs`.
 // The decoder leaves a key's type as it was for some sequences it takes: such a key reads as
 // one of no type the program knows.
 TermKeyKey UnfilledKey() {
@@ -108,20 +106,22 @@ TermKeyKey UnfilledKey() {
   return key;
 }
 
-void TakeDecodedKeys(Console& console, Keyboard& keyboard, std::int64_t nowMs) {
+// Takes every key that the decoder can give now; when it is left waiting for the rest of one,
+// its wait starts at `nowMs`.
+void TakeDecodedKeys(TerminalState& terminal, std::int64_t nowMs, std::deque<Key>& queue) {
   TermKeyKey key = UnfilledKey();
   TermKeyResult result;
-  while ((result = termkey_getkey(console.keys, &key)) == TERMKEY_RES_KEY) {
-    QueueKey(console, keyboard, key);
+  while ((result = termkey_getkey(terminal.keys, &key)) == TERMKEY_RES_KEY) {
+    QueueKey(terminal, key, queue);
     key = UnfilledKey();
   }
-  console.keyWaitSince = result == TERMKEY_RES_AGAIN ? nowMs : -1;
+  terminal.keyWaitSince = result == TERMKEY_RES_AGAIN ? nowMs : -1;
 }
 
-void GiveDecoder(Console& console, Keyboard& keyboard, const std::string& bytes,
-                 std::int64_t nowMs) {
-  termkey_push_bytes(console.keys, bytes.data(), bytes.size());
-  TakeDecodedKeys(console, keyboard, nowMs);
+void GiveDecoder(TerminalState& terminal, const std::string& bytes, std::int64_t nowMs,
+                 std::deque<Key>& queue) {
+  termkey_push_bytes(terminal.keys, bytes.data(), bytes.size());
+  TakeDecodedKeys(terminal, nowMs, queue);
 }
 
 // The decoder asks for terminfo's Backspace string: the terminal's erase byte is taken instead,
@@ -138,49 +138,50 @@ std::int64_t InputClockMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
 }
 
-bool OpenKeyDecoder(Console& console, const char* termType) {
-  int charset = console.utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW;
-  console.keys = termkey_new_abstract(termType, TERMKEY_FLAG_NOSTART | charset);
-  if (console.keys == nullptr) return false;
-  termkey_hook_terminfo_getstr(console.keys, BackspaceFromEraseByte, console.eraseKey);
-  termkey_start(console.keys);
+bool OpenKeyDecoder(TerminalState& terminal, const char* termType) {
+  int charset = terminal.utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW;
+  terminal.keys = termkey_new_abstract(termType, TERMKEY_FLAG_NOSTART | charset);
+  if (terminal.keys == nullptr) return false;
+  termkey_hook_terminfo_getstr(terminal.keys, BackspaceFromEraseByte, terminal.eraseKey);
+  termkey_start(terminal.keys);
   // Delete (127) is taken as Backspace, as every terminal in use sends it for that key.
-  termkey_set_canonflags(console.keys, termkey_get_canonflags(console.keys) | TERMKEY_CANON_DELBS);
-  console.keyWaitSince = -1;
-  console.keyScan = KeySequenceScan{};
-  console.keyScan.utf8 = console.utf8;
+  termkey_set_canonflags(terminal.keys,
+                         termkey_get_canonflags(terminal.keys) | TERMKEY_CANON_DELBS);
+  terminal.keyWaitSince = -1;
+  terminal.keyScan = KeySequenceScan{};
+  terminal.keyScan.utf8 = terminal.utf8;
   return true;
 }
 
-void CloseKeyDecoder(Console& console) {
-  if (console.keys != nullptr) termkey_destroy(console.keys);
-  console.keys = nullptr;
+void CloseKeyDecoder(TerminalState& terminal) {
+  if (terminal.keys != nullptr) termkey_destroy(terminal.keys);
+  terminal.keys = nullptr;
 }
 
-void PushTerminalBytes(Console& console, Keyboard& keyboard, std::string_view bytes,
-                       std::int64_t nowMs) {
-  GiveDecoder(console, keyboard, GuardKeySequences(console.keyScan, bytes), nowMs);
+void PushTerminalBytes(TerminalState& terminal, std::string_view bytes, std::int64_t nowMs,
+                       std::deque<Key>& queue) {
+  GiveDecoder(terminal, GuardKeySequences(terminal.keyScan, bytes), nowMs, queue);
 }
 
-int CheckKeyWait(Console& console, Keyboard& keyboard, std::int64_t nowMs) {
-  if (console.keyWaitSince >= 0 && nowMs - console.keyWaitSince >= kKeySequenceWaitMs) {
+int CheckKeyWait(TerminalState& terminal, std::int64_t nowMs, std::deque<Key>& queue) {
+  if (terminal.keyWaitSince >= 0 && nowMs - terminal.keyWaitSince >= kKeySequenceWaitMs) {
     TermKeyKey key = UnfilledKey();
-    if (termkey_getkey_force(console.keys, &key) == TERMKEY_RES_KEY) {
-      QueueKey(console, keyboard, key);
+    if (termkey_getkey_force(terminal.keys, &key) == TERMKEY_RES_KEY) {
+      QueueKey(terminal, key, queue);
     }
-    TakeDecodedKeys(console, keyboard, nowMs);  // whatever the forced key left behind
+    TakeDecodedKeys(terminal, nowMs, queue);  // whatever the forced key left behind
   }
-  if (console.keyWaitSince < 0) {
+  if (terminal.keyWaitSince < 0) {
     // The decoder has taken everything it had; what the guard held back reads on from there.
-    std::string held = EndSequenceWait(console.keyScan);
-    if (!held.empty()) GiveDecoder(console, keyboard, held, nowMs);
+    std::string held = EndSequenceWait(terminal.keyScan);
+    if (!held.empty()) GiveDecoder(terminal, held, nowMs, queue);
   }
-  if (console.keyWaitSince < 0) return -1;
-  return static_cast<int>(console.keyWaitSince + kKeySequenceWaitMs - nowMs);
+  if (terminal.keyWaitSince < 0) return -1;
+  return static_cast<int>(terminal.keyWaitSince + kKeySequenceWaitMs - nowMs);
 }
 
-void PollKeys(Keyboard& keyboard, bool wait) {
-  if (wait) PresentScreen();
+void PollKeys(TextScreen& screen, Keyboard& keyboard, bool wait) {
+  if (wait) PresentScreen(screen);
   switch (keyboard.source) {
     case KeySource::None:
       return;
@@ -188,7 +189,7 @@ void PollKeys(Keyboard& keyboard, bool wait) {
       PollInputBytes(keyboard, wait);
       return;
     case KeySource::Terminal:
-      PollTerminal(keyboard, wait);
+      PollTerminal(screen, keyboard, wait);
       return;
   }
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -105,12 +106,16 @@ RunOptions Prepare(const Files& files) {
   return options;
 }
 
-// A user who presses Enter every tenth of a second: no to the question, on at every page, and
-// past the closing prompt and the key wait. False when the run has not ended within `ms`.
+// A user who presses Enter whenever the program waits for a key: no to the question, on at every
+// page, and past the closing prompt and the key wait. False when the run has not ended within
+// `ms`.
 bool PressEnterUntilExit(TerminalRun& run, int ms = kRunLimitMs) {
-  for (int waited = 0; waited < ms; waited += 100) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (!WaitForKeyRead(run, static_cast<int>(left.count()))) return WaitForExit(run, 100);
     SendKeys(run, "\r");
-    if (WaitForExit(run, 100)) return true;
   }
   return false;
 }
@@ -154,9 +159,11 @@ std::vector<HostileCase> HostileCases() {
   // screen acts on.
   std::string random = RandomBytes(40 * 53 + 17, 1987);
   std::string withTwo = MasterFile(2, {first, second});
-  std::string oneName(1 << 20, 'a');
+  // "master" behind the data path: 32,767 bytes are the longest string, one more is too long.
+  std::string longestName(32761, 'a');
   std::string manyDirectories;
-  while (manyDirectories.size() < (1u << 20)) manyDirectories += "x\\";
+  while (manyDirectories.size() < 32760) manyDirectories += "x\\";
+  manyDirectories += "x";
 
   // clang-format off
   return {
@@ -174,9 +181,13 @@ std::vector<HostileCase> HostileCases() {
        "Path/File access error", 9, "", nullptr},
       {"default.pth of NUL bytes", {std::string(4096, '\0'), Kind::File, withTwo}, 0, "", 0, "",
        "master"},
-      {"default.pth of one name of 1 MiB", {oneName, Kind::File, withTwo}, 0, "", 0, "",
+      {"default.pth of the longest name", {longestName, Kind::File, withTwo}, 0, "", 0, "",
        "aaaaaaaa.aaa"},
-      {"default.pth of 1 MiB of directories", {manyDirectories, Kind::File, withTwo}, 64,
+      {"default.pth of a name one byte longer", {longestName + "a", Kind::File, withTwo}, 5,
+       "Illegal function call", 22, "", nullptr},
+      {"default.pth of one name of 1 MiB", {std::string(1 << 20, 'a'), Kind::File, withTwo}, 5,
+       "Illegal function call", 22, "", nullptr},
+      {"default.pth of the most directories", {manyDirectories, Kind::File, withTwo}, 64,
        "Bad file name", 22, "", nullptr},
   };
   // clang-format on
@@ -203,11 +214,15 @@ TEST(Hostile, EachCaseEndsWithItsErrorOrWorks) {
     if (c.files.masterKind != Kind::Pipe) {
       EXPECT_EQ(NodeBytes(start + "/data/master", c.files.masterKind), c.files.master);
     }
+    // Nothing else is left behind: default.pth, data, dte.fle and what the case creates.
+    std::size_t entries = c.created != nullptr ? 4 : 3;
     if (c.created != nullptr) {
       struct stat status {};
       EXPECT_EQ(stat((start + "/" + c.created).c_str(), &status), 0) << c.created;
       EXPECT_EQ(status.st_size, 0);
     }
+    auto listing = std::filesystem::directory_iterator(start);
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(listing, {})), entries);
     ExpectModesGivenBack(*run);
     std::filesystem::remove_all(start);  // two of the cases leave a mebibyte behind
   }
@@ -248,7 +263,7 @@ TEST(Hostile, TypedPathTakes255BytesAndRefusesThe256th) {
   ASSERT_TRUE(WaitForText(*run, 23, 1, path.substr(193))) << RowText(*run, 23);
   int bells = Count(run->output, '\a');
   SendKeys(*run, "Z");
-  Pump(*run, 200);
+  ASSERT_TRUE(WaitForKeyRead(*run));
   EXPECT_EQ(Count(run->output, '\a'), bells + 1);
   EXPECT_EQ(RowText(*run, 20), kPathPrompt + path.substr(0, 33));
   EXPECT_EQ(RowText(*run, 21), path.substr(33, 80));
@@ -461,8 +476,7 @@ TEST(Hostile, TerminalShrunkToTwentyByFiveUnderAPageAndBack) {
   EXPECT_EQ(RowText(*run, 1), Blank(20));
   // The next page is drawn while the terminal is small, then shown whole once it is large again.
   SendKeys(*run, "x");
-  Pump(*run, 200);
-  ASSERT_FALSE(run->exited);
+  ASSERT_TRUE(WaitForKeyRead(*run));  // at the closing prompt, not ended
   ResizeTerminal(*run, 25, 80);
   ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
   EXPECT_EQ(RowText(*run, 3), kHeader);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -133,27 +134,29 @@ TEST(KeySequenceGuard, WhatWasHeldComesBackAsKeysWhenTheWaitEnds) {
 
 namespace {
 
-// The console's key input, fed by the test at times it chooses on the input clock.
+// The terminal's key input, fed by the test at times it chooses on the input clock.
 struct TerminalInput {
   explicit TerminalInput(bool utf8 = true) {
-    console.utf8 = utf8;
-    EXPECT_TRUE(OpenKeyDecoder(console, "xterm"));
+    terminal.utf8 = utf8;
+    EXPECT_TRUE(OpenKeyDecoder(terminal, "xterm"));
   }
-  ~TerminalInput() { CloseKeyDecoder(console); }
+  ~TerminalInput() { CloseKeyDecoder(terminal); }
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
 
   void Push(std::string_view bytes, std::int64_t atMs) {
-    PushTerminalBytes(console, keyboard, bytes, atMs);
+    PushTerminalBytes(terminal, bytes, atMs, keys);
   }
   // Time passes as in the program's wait for keys when nothing more comes: each wait for the
   // rest of a key sequence runs to its end.
   void WaitsEnd(std::int64_t fromMs) {
-    for (int wait; (wait = CheckKeyWait(console, keyboard, fromMs)) >= 0;) fromMs += wait;
+    for (int wait; (wait = CheckKeyWait(terminal, fromMs, keys)) >= 0;) fromMs += wait;
   }
 
-  Console console;
-  Keyboard keyboard;
+  int Check(std::int64_t atMs) { return CheckKeyWait(terminal, atMs, keys); }
+
+  TerminalState terminal;
+  std::deque<Key> keys;
 };
 
 }  // namespace
@@ -162,12 +165,12 @@ struct TerminalInput {
 TEST(KeySequenceGuard, HostileSequencesReachTheDecoderHarmlessly) {
   TerminalInput input;
   for (const char* bytes : {"\x1b[1 A", "\x9b.A", "\x1b[;5u", "\x1b[27;;;~"}) input.Push(bytes, 0);
-  EXPECT_TRUE(input.keyboard.queue.empty());
+  EXPECT_TRUE(input.keys.empty());
 
   input.Push("\x1b[Ax", 0);  // the decoder is still in step
-  ASSERT_EQ(input.keyboard.queue.size(), 2u);
-  EXPECT_EQ(input.keyboard.queue[0].name, KeyName::Up);
-  EXPECT_EQ(input.keyboard.queue[1].code, 'x');
+  ASSERT_EQ(input.keys.size(), 2u);
+  EXPECT_EQ(input.keys[0].name, KeyName::Up);
+  EXPECT_EQ(input.keys[1].code, 'x');
 }
 
 TEST(KeySequenceGuard, StringsInTheirTwoByteFormReachTheDecoderEmpty) {
@@ -187,15 +190,15 @@ TEST(KeySequenceGuard, StringsInTheirTwoByteFormReachTheDecoderEmpty) {
 TEST(KeySequenceGuard, AStringStartAloneIsAnAltKey) {
   TerminalInput input;
   input.Push("\x1bP", 0);
-  EXPECT_EQ(CheckKeyWait(input.console, input.keyboard, 10), kKeySequenceWaitMs - 10);
-  EXPECT_TRUE(input.keyboard.queue.empty());
+  EXPECT_EQ(input.Check(10), kKeySequenceWaitMs - 10);
+  EXPECT_TRUE(input.keys.empty());
   input.Push("ab", 20);  // held as the string's contents: the wait starts again
-  EXPECT_EQ(CheckKeyWait(input.console, input.keyboard, 20), kKeySequenceWaitMs);
+  EXPECT_EQ(input.Check(20), kKeySequenceWaitMs);
   input.WaitsEnd(20 + kKeySequenceWaitMs);
-  ASSERT_EQ(input.keyboard.queue.size(), 3u);
-  EXPECT_EQ(input.keyboard.queue[0].name, KeyName::AltKey);
-  EXPECT_EQ(input.keyboard.queue[1].code, 'a');
-  EXPECT_EQ(input.keyboard.queue[2].code, 'b');
+  ASSERT_EQ(input.keys.size(), 3u);
+  EXPECT_EQ(input.keys[0].name, KeyName::AltKey);
+  EXPECT_EQ(input.keys[1].code, 'a');
+  EXPECT_EQ(input.keys[2].code, 'b');
 }
 
 // A terminal's bytes that once made the decoder take a control sequence the guard had held as
@@ -211,14 +214,13 @@ TEST(KeySequenceGuard, ASequenceAfterAStringWhoseWaitRanOutStaysGuarded) {
     for (std::int64_t pause : {0, 30, kKeySequenceWaitMs, kKeySequenceWaitMs + 10, 300}) {
       TerminalInput input(utf8);
       input.Push(bytes.substr(0, 18), 0);
-      for (std::int64_t at = 0; at < pause; at += 5)
-        CheckKeyWait(input.console, input.keyboard, at);
+      for (std::int64_t at = 0; at < pause; at += 5) input.Check(at);
       input.Push(bytes.substr(18), pause);
       input.WaitsEnd(pause);
       input.Push("x", pause + 1000);  // the decoder is still in step
-      ASSERT_FALSE(input.keyboard.queue.empty());
-      EXPECT_EQ(input.keyboard.queue.back().code, 'x') << "pause " << pause;
-      EXPECT_EQ(input.keyboard.queue.front().code, 'j');
+      ASSERT_FALSE(input.keys.empty());
+      EXPECT_EQ(input.keys.back().code, 'x') << "pause " << pause;
+      EXPECT_EQ(input.keys.front().code, 'j');
     }
   }
 }
