@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "errors/error_stop.h"
-
-// How a channel uses its file: text read from the start; text that replaces the contents; text
-// added behind them; fixed-length records read by number.
-enum class OpenMode { Read, Write, Append, Record };
+#include "files/open_mode.h"
 
 // The highest channel number.
 inline constexpr int kLastChannelNumber = 255;
+
+// The channels the program's files use: channel 1 holds "default.pth" while it is read or
+// rewritten, and afterwards the directory file for the whole listing; channel 4 holds the log
+// around each of its lines.
+inline constexpr int kDataPathChannelNumber = 1;
+inline constexpr int kDirectoryChannelNumber = 1;
+inline constexpr int kLogChannelNumber = 4;
 
 // What ReadByte gives at the end of a file's text.
 inline constexpr int kEndOfFile = -1;

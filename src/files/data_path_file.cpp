@@ -6,10 +6,9 @@
 
 namespace {
 
-constexpr int kDataPathChannelNumber = 1;
 // Read with a trailing blank, written without: by the name rules one file.
-const std::string kNameToRead = "default.pth ";
-const std::string kNameToWrite = "default.pth";
+constexpr char kNameToRead[] = "default.pth ";
+constexpr char kNameToWrite[] = "default.pth";
 
 constexpr int kNul = 0x00;
 constexpr int kTabByte = 0x09;

@@ -11,7 +11,6 @@
 #include "files/dos_names.h"
 #include "files/host_mapping.h"
 #include "fuzz_support.h"
-#include "platform/host_paths.h"
 
 namespace {
 
@@ -78,8 +77,7 @@ void CheckHostPath(const std::string& resolved) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Drive C: holds one directory, so that names with a directory in them reach a host entry.
   std::filesystem::create_directory(ScratchDirectory() + "/sub");
-  SetStartDirectory(ScratchDirectory());
-  SetLookupSettledAge(kNeverSettled);
+  StartInScratchDirectory();
   return 0;
 }
 

@@ -5,8 +5,7 @@
 
 namespace {
 
-constexpr int kLogChannelNumber = 4;
-const std::string kLogName = "dte.fle";
+constexpr char kLogName[] = "dte.fle";
 
 void WriteBytes(int channel, const std::string& bytes, const CallSite& site) {
   for (char c : bytes) WriteByte(channel, static_cast<std::uint8_t>(c), site);

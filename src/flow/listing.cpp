@@ -17,9 +17,9 @@ namespace {
 constexpr int kEntriesPerPage = 15;
 constexpr std::uint8_t kEscape = 27;
 
-const std::string kListTitle = "                   List of Computrac Data on -->";
-const std::string kFooter = "  PRESS ANY KEY TO SCROLL MORE FILES ON ESC TO QUIT";
-const std::string kClosingPrompt = "PRESS ANY KEY";
+constexpr char kListTitle[] = "                   List of Computrac Data on -->";
+constexpr char kFooter[] = "  PRESS ANY KEY TO SCROLL MORE FILES ON ESC TO QUIT";
+constexpr char kClosingPrompt[] = "PRESS ANY KEY";
 
 struct HeaderWord {
   int column;

@@ -120,7 +120,15 @@ TerminalStart StartTerminal(std::span<const int> tabStops) {
     terminal.outputIsConsole = IsControllingTerminal(STDOUT_FILENO);
     terminal.modesSaved = tcgetattr(terminal.ttyFd, &terminal.savedModes) == 0;
   }
-  InstallSignalHandlers(terminal.ttyFd, terminal.modesSaved ? &terminal.savedModes : nullptr);
+  if (!InstallSignalHandlers(terminal.ttyFd,
+                             terminal.modesSaved ? &terminal.savedModes : nullptr)) {
+    if (terminal.ttyFd >= 0) close(terminal.ttyFd);
+    terminal.ttyFd = -1;
+    terminal.ended = true;  // nothing to give back
+    TerminalStart failed;
+    failed.started = false;
+    return failed;
+  }
   if (terminal.ttyFd >= 0 && terminal.modesSaved) OpenTerminal(terminal);
   if (terminal.term == nullptr) {
     // A terminal that cannot be driven is treated like none: text and keys as plain bytes.

@@ -13,6 +13,7 @@
 struct TerminalStart {
   bool outputIsConsole = false;
   KeySource keySource = KeySource::Input;
+  bool started = true;  // false: no file descriptor was left for the signal handling
 };
 
 // Opens the controlling terminal when there is one, notes whether standard input and standard
@@ -20,7 +21,7 @@ struct TerminalStart {
 // signal handlers. The terminal's tab stops go to the columns `tabStops` (ascending) while the
 // program runs, so that one tab byte can move the cursor over blanks up to one of them. Without a
 // terminal that can be driven the run goes on by the redirected rules: text and keys as plain
-// bytes. Never fails.
+// bytes. When the signal handling cannot be had, nothing is changed and `started` is false.
 TerminalStart StartTerminal(std::span<const int> tabStops);
 
 // Gives the terminal back after drawing the last of `screen`: the visible cursor at the model's

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,6 +142,14 @@ TerminalRun* StartRun(const RunOptions& options) {
     }
     setenv("TERM", options.term.c_str(), 1);
     setenv("LC_ALL", options.locale.c_str(), 1);
+    if (options.addressSpaceLimit > 0) {
+      rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(123);
+    }
+    if (options.fileLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(options.fileLimit), static_cast<rlim_t>(options.fileLimit)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(123);
+    }
     execl(KAVORIN_BINARY, "kavorin", static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -26,6 +26,9 @@ struct RunOptions {
   std::string locale = "C.UTF-8";
   std::string stdinFile;   // empty: the terminal; else redirected from this file
   std::string stdoutFile;  // empty: the terminal; else redirected to this file
+  // Limits of the program's process, as ulimit -v and -n set them; 0 leaves the test's own.
+  std::size_t addressSpaceLimit = 0;  // bytes
+  int fileLimit = 0;                  // descriptors
 };
 
 struct TerminalRun {
