@@ -1,5 +1,6 @@
 // What the fuzz targets share: the check that aborts on a broken rule (so that libFuzzer keeps
-// the input that broke it), a scratch directory that goes at exit, and whole-file helpers.
+// the input that broke it), a scratch directory that goes at exit and can be drive C, and
+// whole-file helpers.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "platform/host_paths.h"
 
 #define FUZZ_REQUIRE(condition)                                                         \
   do {                                                                                  \
@@ -40,6 +43,13 @@ inline const std::string& ScratchDirectory() {
 // lookup reads the directory again would depend on the clock. The file targets have nothing
 // remembered: an age that no directory's times reach.
 inline constexpr std::chrono::hours kNeverSettled{24 * 365 * 100};
+
+// Makes the scratch directory drive C, the directory the program started in, where no host
+// lookup is remembered.
+inline void StartInScratchDirectory() {
+  SetStartDirectory(ScratchDirectory());
+  SetLookupSettledAge(kNeverSettled);
+}
 
 inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -52,9 +52,16 @@ report_fault() {
   echo "$target FOUND A FAULT (status $status); log: $dir/log" >&2
   grep -E 'rule broken|ERROR:|SUMMARY:|runtime error|Test unit written' "$dir/log" >&2 ||
     tail -n 20 "$dir/log" >&2
-  local input
+  local input inputs=()
   for input in "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-* "$dir"/oom-*; do
-    [ -f "$input" ] || continue
+    [ -f "$input" ] && inputs+=("$input")
+  done
+  # A seed replayed from its file is not written out again: the log names it.
+  if [ ${#inputs[@]} -eq 0 ]; then
+    input=$(sed -n 's/^Running: //p' "$dir/log" | tail -n 1)
+    [ -n "$input" ] && [ -f "$input" ] && inputs+=("$input")
+  fi
+  for input in "${inputs[@]}"; do
     echo "input $input in hex: $(od -An -v -tx1 "$input" | tr -d ' \n')" >&2
   done
 }

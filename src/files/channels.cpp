@@ -1,12 +1,7 @@
 #include "files/channels.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <initializer_list>
 #include <new>
 #include <optional>
@@ -14,30 +9,22 @@
 
 #include "errors/error_numbers.h"
 #include "errors/error_stop.h"
+#include "files/channel_errors.h"
 #include "files/dos_names.h"
-#include "files/host_errors.h"
-#include "files/host_paths.h"
+#include "files/host_mapping.h"
+#include "platform/host_files.h"
 
 namespace {
 
-constexpr int kLastChannelNumber = 255;
 constexpr std::size_t kTextBufferSize = 512;
 constexpr std::size_t kAppendScanLength = 128;
 constexpr int kClassicRecordLength = 128;
+constexpr std::size_t kLoggedNameLength = 16;
 constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 
 std::array<std::optional<FileChannel>, kLastChannelNumber + 1> channelTable;
-
-struct HostOpen {
-  int handle = -1;
-  int error = 0;
-};
-
-int TransferError(int hostErrno) {
-  return TransferFailureError(ConditionOfHostError(hostErrno));
-}
 
 bool IsTextOutput(OpenMode mode) {
   return mode == OpenMode::Write || mode == OpenMode::Append;
@@ -47,72 +34,51 @@ bool IsDenial(HostCondition condition) {
   return condition == HostCondition::AccessDenied || condition == HostCondition::SharingViolation;
 }
 
-// Opens `path` with `access` (O_RDONLY, O_WRONLY or O_RDWR). Only plain files are files here: a
-// directory, device or pipe of that name refuses as a directory does. O_NONBLOCK keeps the open
-// of a pipe from waiting for its other end.
-HostOpen OpenHost(const std::string& path, int access) {
-  int handle;
-  do {
-    handle = open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (handle < 0 && errno == EINTR);
-  struct stat status;
-  if (handle < 0) {
-    // A pipe without a reader refuses a write-only open as a missing device would; it is no file
-    // all the same, and refuses as a directory does.
-    int error = errno;
-    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) error = EISDIR;
-    return {-1, error};
-  }
-  int error = fstat(handle, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EISDIR;
-  if (error != 0) {
-    close(handle);
-    return {-1, error};
-  }
-  // Of the flags that F_SETFL changes, the open set only O_NONBLOCK: clearing them all is
-  // clearing it, without asking for the flags first.
-  fcntl(handle, F_SETFL, 0);
-  return {handle, 0};
-}
-
 // Creates the missing file `path` empty and closes it again. Never truncates: a file that
 // appeared in the meantime keeps its contents.
-void CreateEmptyFile(const std::string& path, OpenMode mode) {
-  int handle = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (handle < 0) RaiseError(CreateFailureError(ConditionOfHostError(errno), mode));
-  close(handle);
+void CreateEmptyFile(const std::string& path, OpenMode mode, const CallSite& site) {
+  HostCondition failure = CreateHostFile(path);
+  if (failure != HostCondition::None) RaiseError(CreateFailureError(failure, mode), site);
 }
 
 // The handle of `path` opened for `mode`, with the creation and the retries of the modes that
 // write; `created` is set on the open that follows a creation.
-int OpenFile(const std::string& path, OpenMode mode, bool created) {
-  int access = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
-  HostOpen opened = OpenHost(path, access);
+int OpenFile(const std::string& path, OpenMode mode, bool created, const CallSite& site) {
+  HostAccess access = mode == OpenMode::Read ? HostAccess::ReadOnly : HostAccess::ReadWrite;
+  HostOpen opened = OpenHostFile(path, access);
   if (opened.handle >= 0) return opened.handle;
-  HostCondition condition = ConditionOfHostError(opened.error);
+  HostCondition condition = opened.failure;
+  if (IsDenial(condition) && mode == OpenMode::Write) {
+    // Write mode reads only to put back what a save cut short has covered; a file that may be
+    // written but not read is saved all the same, without that.
+    opened = OpenHostFile(path, HostAccess::WriteOnly);
+    if (opened.handle >= 0) return opened.handle;
+    condition = opened.failure;
+  }
   if (condition == HostCondition::FileMissing && mode != OpenMode::Read && !created) {
-    CreateEmptyFile(path, mode);
-    return OpenFile(path, mode, true);
+    CreateEmptyFile(path, mode, site);
+    return OpenFile(path, mode, true, site);
   }
   if (IsDenial(condition) && mode == OpenMode::Append) {
     // A file that can be written but not read cannot be searched for its end mark, so append
     // mode refuses it even when write access alone is granted.
-    HostOpen writeOnly = OpenHost(path, O_WRONLY);
+    HostOpen writeOnly = OpenHostFile(path, HostAccess::WriteOnly);
     if (writeOnly.handle >= 0) {
-      close(writeOnly.handle);
-      RaiseError(kPathFileAccessError);
+      CloseHostFile(writeOnly.handle);
+      RaiseError(kPathFileAccessError, site);
     }
-    condition = ConditionOfHostError(writeOnly.error);
+    condition = writeOnly.failure;
   }
   if (IsDenial(condition) && mode == OpenMode::Record) {
     // Records are only read: a read-only file serves as well.
-    for (int retryAccess : {O_WRONLY, O_RDONLY}) {
-      HostOpen retry = OpenHost(path, retryAccess);
+    for (HostAccess retryAccess : {HostAccess::WriteOnly, HostAccess::ReadOnly}) {
+      HostOpen retry = OpenHostFile(path, retryAccess);
       if (retry.handle >= 0) return retry.handle;
-      condition = ConditionOfHostError(retry.error);
+      condition = retry.failure;
       if (!IsDenial(condition)) break;
     }
   }
-  RaiseError(OpenFailureError(condition, mode));
+  RaiseError(OpenFailureError(condition, mode), site);
 }
 
 bool HeldOpen(const std::string& resolvedName) {
@@ -122,7 +88,7 @@ bool HeldOpen(const std::string& resolvedName) {
 }
 
 FileChannel& EnterChannel(int number, OpenMode mode, int handle, std::string resolvedName,
-                          int recordLength) {
+                          int recordLength, const CallSite& site) {
   FileChannel channel;
   channel.number = number;
   channel.mode = mode;
@@ -134,8 +100,8 @@ FileChannel& EnterChannel(int number, OpenMode mode, int handle, std::string res
   try {
     channel.buffer.assign(size, 0);
   } catch (const std::bad_alloc&) {
-    close(handle);
-    RaiseError(kOutOfMemory);
+    CloseHostFile(handle);
+    RaiseError(kOutOfMemory, site);
   }
   channel.dataAvailable = mode == OpenMode::Read;
   channel.truncatePending = mode == OpenMode::Write;
@@ -143,111 +109,155 @@ FileChannel& EnterChannel(int number, OpenMode mode, int handle, std::string res
 }
 
 // Closes and frees a channel that failed, then ends the run with `error`.
-[[noreturn]] void FailChannel(int number, int error) {
-  close(channelTable[number]->handle);
+[[noreturn]] void FailChannel(int number, int error, const CallSite& site) {
+  CloseHostFile(channelTable[number]->handle);
   channelTable[number].reset();
-  RaiseError(error);
+  RaiseError(error, site);
 }
 
-// Where appending starts within the last bytes of the file: at the first Ctrl-Z that has no CR
-// LF behind it, else at the end. A Ctrl-Z end mark that an editor left is written over, while a
-// Ctrl-Z inside a line that ends in CR LF (a logged name may hold one) is data, and its line
-// stays.
-std::size_t AppendStart(const std::uint8_t* tail, std::size_t length) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i + 1 < length; ++i) {
-    if (tail[i] == kCr && tail[i + 1] == kLf) from = i + 2;
+// Whether byte `at` of `bytes` lies in the 16-byte name field of a whole log line: a double
+// quote, the 16 bytes, the three bytes `","`, one to three digits, a double quote, CR LF.
+bool InLoggedName(const std::uint8_t* bytes, std::size_t length, std::size_t at) {
+  for (std::size_t quote = at - std::min(at, kLoggedNameLength); quote < at; ++quote) {
+    std::size_t digits = quote + 1 + kLoggedNameLength + 3;
+    if (bytes[quote] != '"' || digits > length) continue;
+    if (bytes[digits - 3] != '"' || bytes[digits - 2] != ',' || bytes[digits - 1] != '"') continue;
+    std::size_t end = digits;
+    while (end < length && end - digits < 3 && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+    if (end == digits || end + 3 > length) continue;
+    if (bytes[end] == '"' && bytes[end + 1] == kCr && bytes[end + 2] == kLf) return true;
   }
-  for (std::size_t i = from; i < length; ++i) {
-    if (tail[i] == kCtrlZ) return i;
-  }
-  return length;
+  return false;
 }
 
-// Reads up to `count` bytes at `offset`; the number read, or -1 with errno set.
-ssize_t ReadAt(int handle, std::uint8_t* into, std::size_t count, off_t offset) {
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t got = pread(handle, into + done, count - done, offset + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+// Appending starts at the first Ctrl-Z of the file's last 128 bytes, where an editor leaves its
+// end mark, else at the end of the file. A Ctrl-Z inside the name of a whole log line is part of
+// that name (names are logged as they stand) and is passed over, so that no logged line is lost.
+void PositionForAppend(FileChannel& channel, const CallSite& site) {
+  HostSize size = HostFileSize(channel.handle);
+  if (size.failure != HostCondition::None) {
+    FailChannel(channel.number, TransferFailureError(size.failure), site);
   }
-  return static_cast<ssize_t>(done);
+  // The scan looks at the last 128 bytes; the name field's line may begin up to 16 bytes before.
+  std::uint64_t scanned = std::min<std::uint64_t>(size.size, kAppendScanLength);
+  std::uint64_t context = std::min<std::uint64_t>(size.size - scanned, kLoggedNameLength);
+  std::uint64_t start = size.size - scanned - context;
+  std::array<std::uint8_t, kAppendScanLength + kLoggedNameLength> tail;
+  HostTransfer got = ReadHostBytes(channel.handle, start, tail.data(), scanned + context);
+  if (got.failure != HostCondition::None) {
+    FailChannel(channel.number, TransferFailureError(got.failure), site);
+  }
+  channel.oldSize = size.size;
+  channel.position = start + got.count;
+  for (std::size_t at = context; at < got.count; ++at) {
+    if (tail[at] == kCtrlZ && !InLoggedName(tail.data(), got.count, at)) {
+      channel.position = start + at;
+      break;
+    }
+  }
+  channel.writeStart = channel.position;
 }
 
-void PositionForAppend(FileChannel& channel) {
-  off_t size = lseek(channel.handle, 0, SEEK_END);
-  if (size < 0) FailChannel(channel.number, TransferError(errno));
-  off_t start = std::max<off_t>(size - static_cast<off_t>(kAppendScanLength), 0);
-  std::array<std::uint8_t, kAppendScanLength> tail;
-  ssize_t got = ReadAt(channel.handle, tail.data(), static_cast<std::size_t>(size - start), start);
-  if (got < 0) FailChannel(channel.number, TransferError(errno));
-  off_t at = start + static_cast<off_t>(AppendStart(tail.data(), static_cast<std::size_t>(got)));
-  // The positioned read left the position at the end, where most appends start.
-  if (at != size && lseek(channel.handle, at, SEEK_SET) < 0) {
-    FailChannel(channel.number, TransferError(errno));
-  }
-}
-
-FileChannel& OpenedChannel(int number) {
+FileChannel& OpenedChannel(int number, const CallSite& site) {
   FileChannel* channel = FindChannel(number);
-  if (channel == nullptr) RaiseError(kBadFileNameOrNumber);
+  if (channel == nullptr) RaiseError(kBadFileNameOrNumber, site);
   return *channel;
 }
 
-FileChannel& ReadChannel(int number) {
-  FileChannel& channel = OpenedChannel(number);
-  if (channel.mode != OpenMode::Read) RaiseError(kBadFileMode);
+FileChannel& ReadChannel(int number, const CallSite& site) {
+  FileChannel& channel = OpenedChannel(number, site);
+  if (channel.mode != OpenMode::Read) RaiseError(kBadFileMode, site);
   return channel;
 }
 
-// Writes the pending bytes; 0, or the error number of the failure. A write-mode file is cut
-// behind the first bytes written rather than before them, so that its old contents stay until
-// new ones stand in their place: a save that fails or is cut off never leaves the file empty.
+// Keeps the old bytes that the pending bytes are about to cover, so that a write cut short can
+// put them back. Appending mostly starts at the end, where nothing is covered and nothing read.
+void KeepOverwritten(FileChannel& channel) {
+  if (channel.position >= channel.oldSize) return;
+  std::size_t covered = static_cast<std::size_t>(
+      std::min<std::uint64_t>(channel.held, channel.oldSize - channel.position));
+  std::size_t kept = channel.overwritten.size();
+  channel.overwritten.resize(kept + covered);
+  HostTransfer got =
+      ReadHostBytes(channel.handle, channel.position, channel.overwritten.data() + kept, covered);
+  channel.overwritten.resize(kept + got.count);
+}
+
+// Puts the file back as it was before the channel wrote to it: its old bytes where the channel's
+// bytes went, and its old length. The run is failing already; what this cannot mend stays as
+// it is.
+void RestoreOldBytes(const FileChannel& channel, std::uint64_t writtenEnd) {
+  std::size_t covered = static_cast<std::size_t>(std::min<std::uint64_t>(
+      channel.overwritten.size(), writtenEnd - std::min(writtenEnd, channel.writeStart)));
+  WriteHostBytes(channel.handle, channel.writeStart, channel.overwritten.data(), covered);
+  CutHostFile(channel.handle, channel.oldSize);
+}
+
+// Writes the pending bytes at the channel's position, over the old bytes there; 0, or the error
+// number of the failure, after which the file holds what it held before the channel wrote to it,
+// so that a log line or a saved path is never left torn.
 int WritePending(FileChannel& channel) {
-  std::size_t done = 0;
-  int failure = 0;
-  while (done < channel.held && failure == 0) {
-    ssize_t wrote = write(channel.handle, channel.buffer.data() + done, channel.held - done);
-    if (wrote > 0) {
-      done += static_cast<std::size_t>(wrote);
-    } else if (wrote == 0 || errno != EINTR) {
-      failure = wrote == 0 ? kDiskFull : TransferError(errno);
-    }
-  }
+  KeepOverwritten(channel);
+  HostTransfer wrote =
+      WriteHostBytes(channel.handle, channel.position, channel.buffer.data(), channel.held);
+  int failure = wrote.failure != HostCondition::None ? TransferFailureError(wrote.failure)
+                : wrote.count < channel.held         ? kDiskFull
+                                                     : 0;
+  channel.position += wrote.count;
   channel.held = 0;
-  if (channel.truncatePending && done > 0) {
-    channel.truncatePending = false;
-    off_t at = lseek(channel.handle, 0, SEEK_CUR);
-    if ((at < 0 || ftruncate(channel.handle, at) != 0) && failure == 0) {
-      failure = TransferError(errno);
-    }
-  }
+  if (failure != 0) RestoreOldBytes(channel, channel.position);
   return failure;
+}
+
+// A write-mode file loses what stands behind the bytes written only once they are all written:
+// a save never leaves a file that is neither the old one nor the new one.
+int CutBehindWrittenBytes(FileChannel& channel) {
+  if (!channel.truncatePending || channel.position == 0) return 0;
+  channel.truncatePending = false;
+  if (channel.position >= channel.oldSize) return 0;
+  HostCondition cut = CutHostFile(channel.handle, channel.position);
+  if (cut == HostCondition::None) return 0;
+  RestoreOldBytes(channel, channel.position);
+  return TransferFailureError(cut);
 }
 
 }  // namespace
 
-void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength) {
-  std::string resolved = ResolveFileName(name);
-  if (number < 1 || number > kLastChannelNumber) RaiseError(kBadFileNameOrNumber);
-  if (channelTable[number]) RaiseError(kFileAlreadyOpen);
-  if (IsTextOutput(mode) && HeldOpen(resolved)) RaiseError(kFileAlreadyOpen);
-  int handle = OpenFile(MapToHostPath(resolved), mode, false);
-  FileChannel& channel = EnterChannel(number, mode, handle, std::move(resolved), recordLength);
-  if (mode == OpenMode::Append) PositionForAppend(channel);
+void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength,
+                 CallSite site) {
+  std::string resolved = ResolveFileName(name, site);
+  if (number < 1 || number > kLastChannelNumber) RaiseError(kBadFileNameOrNumber, site);
+  if (channelTable[number]) RaiseError(kFileAlreadyOpen, site);
+  if (IsTextOutput(mode) && HeldOpen(resolved)) RaiseError(kFileAlreadyOpen, site);
+  int handle = OpenFile(MapToHostPath(resolved, site), mode, false, site);
+  FileChannel& channel =
+      EnterChannel(number, mode, handle, std::move(resolved), recordLength, site);
+  if (mode == OpenMode::Append) {
+    // Another run appending to the same log waits until this line is written and the file
+    // closed, so that neither finds the end before the other's line is there.
+    LockHostFile(handle);
+    PositionForAppend(channel, site);
+  }
+  if (mode == OpenMode::Write) {
+    HostSize size = HostFileSize(handle);
+    if (size.failure != HostCondition::None) {
+      FailChannel(number, TransferFailureError(size.failure), site);
+    }
+    channel.oldSize = size.size;
+  }
 }
 
-void CloseChannel(int number) {
+void CloseChannel(int number, CallSite site) {
   FileChannel* channel = FindChannel(number);
   if (channel == nullptr) return;
-  if (IsTextOutput(channel->mode)) FlushChannel(number);
+  if (IsTextOutput(channel->mode)) FlushChannel(number, site);
+  int cut = CutBehindWrittenBytes(*channel);
+  if (cut != 0) FailChannel(number, cut, site);
   int handle = channel->handle;
   channelTable[number].reset();
   // Some file systems report lost writes only at the close.
-  if (close(handle) != 0 && errno != EINTR) RaiseError(TransferError(errno));
+  HostCondition closed = CloseHostFile(handle);
+  if (closed != HostCondition::None) RaiseError(TransferFailureError(closed), site);
 }
 
 bool IsChannelOpen(int number) {
@@ -259,16 +269,15 @@ FileChannel* FindChannel(int number) {
   return &*channelTable[number];
 }
 
-int ReadByte(int number) {
-  FileChannel& channel = ReadChannel(number);
+int ReadByte(int number, CallSite site) {
+  FileChannel& channel = ReadChannel(number, site);
   if (!channel.dataAvailable) return kEndOfFile;
   if (channel.next == channel.held) {
-    ssize_t got;
-    do {
-      got = read(channel.handle, channel.buffer.data(), kTextBufferSize);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) RaiseError(TransferError(errno));
-    channel.held = static_cast<std::size_t>(got);
+    HostTransfer got =
+        ReadHostBytes(channel.handle, channel.position, channel.buffer.data(), kTextBufferSize);
+    if (got.failure != HostCondition::None) RaiseError(TransferFailureError(got.failure), site);
+    channel.position += got.count;
+    channel.held = got.count;
     channel.next = 0;
   }
   // A Ctrl-Z ends the text and is not taken: every later read meets the end as well.
@@ -279,21 +288,30 @@ int ReadByte(int number) {
   return channel.buffer[channel.next++];
 }
 
-void UnreadByte(int number) {
-  FileChannel& channel = ReadChannel(number);
+void UnreadByte(int number, CallSite site) {
+  FileChannel& channel = ReadChannel(number, site);
   if (channel.next > 0) --channel.next;
 }
 
-void WriteByte(int number, std::uint8_t byte) {
-  FileChannel& channel = OpenedChannel(number);
-  if (!IsTextOutput(channel.mode)) RaiseError(kBadFileMode);
-  if (channel.held == kTextBufferSize) FlushChannel(number);
+void WriteByte(int number, std::uint8_t byte, CallSite site) {
+  FileChannel& channel = OpenedChannel(number, site);
+  if (!IsTextOutput(channel.mode)) RaiseError(kBadFileMode, site);
+  if (channel.held == kTextBufferSize) FlushChannel(number, site);
   channel.buffer[channel.held++] = byte;
 }
 
-void FlushChannel(int number) {
-  FileChannel& channel = OpenedChannel(number);
+void FlushChannel(int number, CallSite site) {
+  FileChannel& channel = OpenedChannel(number, site);
   if (!IsTextOutput(channel.mode) || channel.held == 0) return;
   int failure = WritePending(channel);
-  if (failure != 0) FailChannel(number, failure);
+  if (failure != 0) FailChannel(number, failure, site);
+}
+
+std::size_t ReadRecordBytes(int number, std::uint64_t offset, CallSite site) {
+  FileChannel& channel = OpenedChannel(number, site);
+  if (channel.mode != OpenMode::Record) RaiseError(kBadFileMode, site);
+  HostTransfer got =
+      ReadHostBytes(channel.handle, offset, channel.buffer.data(), channel.buffer.size());
+  if (got.failure != HostCondition::None) RaiseError(TransferFailureError(got.failure), site);
+  return got.count;
 }

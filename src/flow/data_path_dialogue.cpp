@@ -2,18 +2,17 @@
 
 #include "console/prompted_input.h"
 #include "files/data_path_file.h"
-#include "platform/terminal_start.h"
 #include "values/strings.h"
 
 namespace {
 
-const std::string kCurrentPathLabel = "                      Current Default Path is --> ";
-const std::string kChangeQuestion = "                              Change the default path? ";
-const std::string kAnswerPrompt = "                            Press <Y> or <ENTER> for no";
-const std::string kChangeHeading = "                             Enter Complete Data Path: ";
-const std::string kExamples = "                           Examples:   a: or c:\\datfiles\\";
-const std::string kPathPrompt = "                                  Enter Path...";
-const std::string kPathForEmptyEntry = "c:\\";
+constexpr char kCurrentPathLabel[] = "                      Current Default Path is --> ";
+constexpr char kChangeQuestion[] = "                              Change the default path? ";
+constexpr char kAnswerPrompt[] = "                            Press <Y> or <ENTER> for no";
+constexpr char kChangeHeading[] = "                             Enter Complete Data Path: ";
+constexpr char kExamples[] = "                           Examples:   a: or c:\\datfiles\\";
+constexpr char kPathPrompt[] = "                                  Enter Path...";
+constexpr char kPathForEmptyEntry[] = "c:\\";
 
 void EmptyLine(TextScreen& screen) {
   WriteText(screen, "", true);
@@ -25,7 +24,7 @@ bool MeansYes(const std::string& answer) {
 
 }  // namespace
 
-std::string RunDataPathDialogue(TextScreen& screen) {
+std::string RunDataPathDialogue(TextScreen& screen, Keyboard& keyboard) {
   std::string dataPath = LoadDataPath();
   EmptyLine(screen);
   WriteText(screen, kCurrentPathLabel, false);
@@ -33,7 +32,7 @@ std::string RunDataPathDialogue(TextScreen& screen) {
   EmptyLine(screen);
   WriteText(screen, kChangeQuestion, true);
   EmptyLine(screen);
-  std::string answer = PromptedInput(screen, RunKeyboard(), kAnswerPrompt, true);
+  std::string answer = PromptedInput(screen, keyboard, kAnswerPrompt, true);
   if (!MeansYes(answer)) return dataPath;
 
   // The file is opened for writing before anything of the change is shown, so that a file that
@@ -45,7 +44,7 @@ std::string RunDataPathDialogue(TextScreen& screen) {
   EmptyLine(screen);
   WriteText(screen, kExamples, true);
   EmptyLine(screen);
-  std::string newPath = PromptedInput(screen, RunKeyboard(), kPathPrompt, false);
+  std::string newPath = PromptedInput(screen, keyboard, kPathPrompt, false);
   if (StringsEqual(newPath, "")) newPath = kPathForEmptyEntry;
   FinishDataPathSave(newPath);
   return newPath;

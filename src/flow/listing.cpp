@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
+#include "console/screen_setup.h"
 #include "files/channels.h"
 #include "files/directory_file.h"
 #include "files/listing_log.h"
@@ -13,13 +14,12 @@
 
 namespace {
 
-constexpr int kDirectoryChannel = 1;
 constexpr int kEntriesPerPage = 15;
 constexpr std::uint8_t kEscape = 27;
 
-const std::string kListTitle = "                   List of Computrac Data on -->";
-const std::string kFooter = "  PRESS ANY KEY TO SCROLL MORE FILES ON ESC TO QUIT";
-const std::string kClosingPrompt = "PRESS ANY KEY";
+constexpr char kListTitle[] = "                   List of Computrac Data on -->";
+constexpr char kFooter[] = "  PRESS ANY KEY TO SCROLL MORE FILES ON ESC TO QUIT";
+constexpr char kClosingPrompt[] = "PRESS ANY KEY";
 
 struct HeaderWord {
   int column;
@@ -27,8 +27,13 @@ struct HeaderWord {
 };
 
 constexpr HeaderWord kHeaderWords[] = {
-    {1, "RECORD #"}, {10, "NAME"},   {30, "FILE"},   {40, "S-DAT"},
-    {50, "E-DATE"},  {60, "FIELDS"}, {70, "TICKER"},
+    {1, "RECORD #"},
+    {kNameColumn, "NAME"},
+    {kFileColumn, "FILE"},
+    {kStartDateColumn, "S-DAT"},
+    {kEndDateColumn, "E-DATE"},
+    {kFieldsHeaderColumn, "FIELDS"},
+    {kTickerColumn, "TICKER"},
 };
 
 void DrawListingScreen(TextScreen& screen, const std::string& dataPath) {
@@ -39,7 +44,7 @@ void DrawListingScreen(TextScreen& screen, const std::string& dataPath) {
   WriteText(screen, "", true);
   for (const HeaderWord& word : kHeaderWords) {
     if (word.column > 1) MoveToColumn(screen, word.column);
-    WriteText(screen, word.text, word.column == 70);
+    WriteText(screen, word.text, word.column == kTickerColumn);
   }
   WriteText(screen, RepeatChar(80, "="), true);
   // The footer's line end on row 24 scrolls rows 1 to 24 once: the footer comes to stand on row
@@ -56,35 +61,33 @@ void DrawListingScreen(TextScreen& screen, const std::string& dataPath) {
 // always shown them.
 void WriteEntryRow(TextScreen& screen, float entryCounter, const MasterRecord& entry) {
   WriteNumber(screen, FormatSingle(entryCounter - 1.0f));
-  MoveToColumn(screen, 10);
+  MoveToColumn(screen, kNameColumn);
   WriteText(screen, entry.entryName, false);
-  MoveToColumn(screen, 30);
-  WriteText(screen, "F", false);
-  WriteText(screen, FileNumberText(entry.fileNumber), false);
-  WriteText(screen, ".dat", false);
-  MoveToColumn(screen, 40);
+  MoveToColumn(screen, kFileColumn);
+  WriteText(screen, DataFileName(entry.fileNumber), false);
+  MoveToColumn(screen, kStartDateColumn);
   WriteNumber(screen, FormatSingle(MbfSingleToIeee(entry.startDate)));
-  MoveToColumn(screen, 50);
+  MoveToColumn(screen, kEndDateColumn);
   WriteNumber(screen, FormatSingle(MbfSingleToIeee(entry.endDate)));
-  MoveToColumn(screen, 62);
+  MoveToColumn(screen, kFieldCountColumn);
   WriteNumber(screen, FormatInteger(entry.fieldCount));
-  MoveToColumn(screen, 70);
+  MoveToColumn(screen, kTickerColumn);
   WriteText(screen, LeftPart(entry.ticker, 11), true);
 }
 
 // Shows entries until the limit is passed, a name begins with byte 0, or Escape is pressed at a
 // page wait.
-void ListEntries(TextScreen& screen, float limit) {
+void ListEntries(TextScreen& screen, Keyboard& keyboard, float limit) {
   std::int16_t pageCounter = 0;
   for (float entryCounter = 1.0f; !(entryCounter > limit); entryCounter += 1.0f) {
     auto recordNumber = static_cast<std::int32_t>(std::nearbyint(entryCounter + 1.0f));
-    ReadRecord(kDirectoryChannel, recordNumber);
-    MasterRecord entry = RecordFields(kDirectoryChannel);
+    ReadRecord(kDirectoryChannelNumber, recordNumber);
+    MasterRecord entry = RecordFields(kDirectoryChannelNumber);
     if (FirstCharCode(entry.entryName) == 0) return;
     WriteEntryRow(screen, entryCounter, entry);
     AppendLogLine(entry.entryName, entry.fileNumber);
     if (++pageCounter == kEntriesPerPage) {
-      if (StringsEqual(ReadKey(), CharFromCode(kEscape))) return;
+      if (StringsEqual(ReadKey(screen, keyboard), CharFromCode(kEscape))) return;
       pageCounter = 0;
       ClearViewport(screen);
     }
@@ -93,12 +96,12 @@ void ListEntries(TextScreen& screen, float limit) {
 
 }  // namespace
 
-void ShowListing(TextScreen& screen, const std::string& dataPath) {
+void ShowListing(TextScreen& screen, Keyboard& keyboard, const std::string& dataPath) {
   float entryCount = OpenDirectoryFile(dataPath);
   DrawListingScreen(screen, dataPath);
-  ListEntries(screen, entryCount);
-  CloseChannel(kDirectoryChannel);
+  ListEntries(screen, keyboard, entryCount);
+  CloseChannel(kDirectoryChannelNumber);
   MoveCursor(screen, 25, 32);
   WriteText(screen, kClosingPrompt, false);
-  ReadKey();
+  ReadKey(screen, keyboard);
 }

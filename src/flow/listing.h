@@ -3,9 +3,26 @@
 
 #include <string>
 
+#include "console/keys.h"
 #include "console/text_screen.h"
 
-// Lists the directory file of `dataPath` fifteen entries to a page, logging every entry shown,
-// and ends with the closing prompt. Fails as opening or reading the directory file, or writing
-// the log, fails.
-void ShowListing(TextScreen& screen, const std::string& dataPath);
+// The columns where the listing's items start: the name, the data file, the start and end
+// dates, the header word "FIELDS" and the field count two columns right of it, the ticker.
+inline constexpr int kNameColumn = 10;
+inline constexpr int kFileColumn = 30;
+inline constexpr int kStartDateColumn = 40;
+inline constexpr int kEndDateColumn = 50;
+inline constexpr int kFieldsHeaderColumn = 60;
+inline constexpr int kFieldCountColumn = 62;
+inline constexpr int kTickerColumn = 70;
+// All of them in order: the terminal makes them its tab stops, so that the listing's rows move
+// from item to item by one tab byte.
+inline constexpr int kListingColumns[] = {kNameColumn,    kFileColumn,         kStartDateColumn,
+                                          kEndDateColumn, kFieldsHeaderColumn, kFieldCountColumn,
+                                          kTickerColumn};
+
+// Lists the directory file of `dataPath` on `screen` fifteen entries to a page, logging every
+// entry shown, waiting for a key from `keyboard` after each full page (Escape ends the list), and
+// ends with the closing prompt and its key. Fails as opening or reading the directory file, or
+// writing the log, fails.
+void ShowListing(TextScreen& screen, Keyboard& keyboard, const std::string& dataPath);

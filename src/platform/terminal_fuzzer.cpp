@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/keys.h"
 #include "fuzz_support.h"
 #include "platform/key_decoder.h"
-#include "platform/terminal_start.h"
 #include "platform/terminal_state.h"
 
 namespace {
@@ -88,15 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_REQUIRE(out == bytes);
 
-  // The same bytes through the program's own calls, on a console that writes nowhere.
-  Console& console = TheConsole();
-  console = Console{};
-  console.keys = FreshDecoder(settings);
-  Keyboard& keyboard = RunKeyboard();
-  keyboard = Keyboard{};
+  // The same bytes through the program's own calls, on a terminal that writes nowhere.
+  TerminalState& terminal = TheTerminal();
+  terminal = TerminalState{};
+  terminal.keys = FreshDecoder(settings);
+  Keyboard keyboard;
   for (std::size_t at = 0, step = piece ? piece : bytes.size() + 1; at < bytes.size(); at += step) {
-    PushTerminalBytes(console, bytes.substr(at, step));
-    if (KeyPending(console.keys)) EndKeyWait(console);
+    PushTerminalBytes(terminal, bytes.substr(at, step), keyboard.queue);
+    if (KeyPending(terminal.keys)) EndKeyWait(terminal, keyboard.queue);
   }
   FUZZ_REQUIRE(keyboard.queue.size() == keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {

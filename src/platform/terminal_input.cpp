@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,6 @@
 #include "platform/keyboard_protocols.h"
 #include "platform/signals.h"
 #include "platform/terminal_draw.h"
-#include "platform/terminal_start.h"
 #include "platform/terminal_state.h"
 
 namespace {
@@ -54,64 +54,64 @@ void PollInputBytes(Keyboard& keyboard, bool wait) {
 
 // Reads what the terminal has sent and gives it to the key decoder. False when the terminal has
 // gone away.
-bool TakeTerminalInput(Console& console) {
+bool TakeTerminalInput(TerminalState& terminal, std::deque<Key>& queue) {
   char bytes[512];
-  ssize_t count = read(console.ttyFd, bytes, sizeof bytes);
+  ssize_t count = read(terminal.ttyFd, bytes, sizeof bytes);
   if (count < 0) return errno == EINTR || errno == EAGAIN;
   if (count == 0) return false;
-  PushTerminalBytes(console, std::string_view(bytes, static_cast<std::size_t>(count)));
+  PushTerminalBytes(terminal, std::string_view(bytes, static_cast<std::size_t>(count)), queue);
   return true;
 }
 
-void PollTerminal(Keyboard& keyboard, bool wait) {
-  Console& console = TheConsole();
+void PollTerminal(TextScreen& screen, Keyboard& keyboard, bool wait) {
+  TerminalState& terminal = TheTerminal();
   do {
-    int timeout = KeyPending(console.keys) ? kKeySequenceWaitMs : (wait ? -1 : 0);
-    short events = WaitReadable(console.ttyFd, timeout);
+    int timeout = KeyPending(terminal.keys) ? kKeySequenceWaitMs : (wait ? -1 : 0);
+    short events = WaitReadable(terminal.ttyFd, timeout);
     if (events & POLLIN) {
-      if (!TakeTerminalInput(console)) SignalStop(SIGHUP);
+      if (!TakeTerminalInput(terminal, keyboard.queue)) SignalStop(SIGHUP);
     } else if (events & (POLLHUP | POLLERR)) {
       SignalStop(SIGHUP);  // the terminal has gone away
-    } else if (KeyPending(console.keys)) {
-      EndKeyWait(console);
+    } else if (KeyPending(terminal.keys)) {
+      EndKeyWait(terminal, keyboard.queue);
     }
-    DrawModel();  // a resize while waiting draws the whole grid again
-  } while ((wait && keyboard.queue.empty()) || (!wait && KeyPending(console.keys)));
+    DrawModel(screen);  // a resize while waiting draws the whole grid again
+  } while ((wait && keyboard.queue.empty()) || (!wait && KeyPending(terminal.keys)));
 }
 
-void Deliver(Console& console, std::vector<TerminalInput>& inputs) {
+void Deliver(TerminalState& terminal, std::vector<TerminalInput>& inputs, std::deque<Key>& queue) {
   for (TerminalInput& input : inputs) {
-    if (input.kind == InputKind::Key) RunKeyboard().queue.push_back(input.key);
+    if (input.kind == InputKind::Key) queue.push_back(input.key);
     if (input.kind != InputKind::Answer) continue;
-    std::string on = SwitchOnKeyboardProtocol(input.bytes, console.keyboardGiveBack);
-    if (!on.empty() && console.term != nullptr) {
-      tickit_term_print(console.term, on.c_str());
-      tickit_term_flush(console.term);
-      console.keys.unambiguous = true;
-      console.keyboardSwitchOn = on;
-      SetCrashRestoreText(CrashRestoreText(console).c_str());
+    std::string on = SwitchOnKeyboardProtocol(input.bytes, terminal.keyboardGiveBack);
+    if (!on.empty() && terminal.term != nullptr) {
+      tickit_term_print(terminal.term, on.c_str());
+      tickit_term_flush(terminal.term);
+      terminal.keys.unambiguous = true;
+      terminal.keyboardSwitchOn = on;
+      SetCrashRestoreText(CrashRestoreText(terminal).c_str());
     }
-    console.answers.push_back(std::move(input.bytes));
-    if (console.answers.size() > kAnswersKept) console.answers.pop_front();
+    terminal.answers.push_back(std::move(input.bytes));
+    if (terminal.answers.size() > kAnswersKept) terminal.answers.pop_front();
   }
 }
 
 }  // namespace
 
-void PushTerminalBytes(Console& console, std::string_view bytes) {
+void PushTerminalBytes(TerminalState& terminal, std::string_view bytes, std::deque<Key>& queue) {
   std::vector<TerminalInput> inputs;
-  DecodeKeys(console.keys, bytes, inputs);
-  Deliver(console, inputs);
+  DecodeKeys(terminal.keys, bytes, inputs);
+  Deliver(terminal, inputs, queue);
 }
 
-void EndKeyWait(Console& console) {
+void EndKeyWait(TerminalState& terminal, std::deque<Key>& queue) {
   std::vector<TerminalInput> inputs;
-  EndEscapeWait(console.keys, inputs);
-  Deliver(console, inputs);
+  EndEscapeWait(terminal.keys, inputs);
+  Deliver(terminal, inputs, queue);
 }
 
-void PollKeys(Keyboard& keyboard, bool wait) {
-  if (wait) PresentScreen();
+void PollKeys(TextScreen& screen, Keyboard& keyboard, bool wait) {
+  if (wait) PresentScreen(screen);
   switch (keyboard.source) {
     case KeySource::None:
       return;
@@ -119,7 +119,7 @@ void PollKeys(Keyboard& keyboard, bool wait) {
       PollInputBytes(keyboard, wait);
       return;
     case KeySource::Terminal:
-      PollTerminal(keyboard, wait);
+      PollTerminal(screen, keyboard, wait);
       return;
   }
 }

@@ -1,13 +1,12 @@
 // Moving the terminal's cursor the shortest way, and the tab stops that make moves short.
-#include <string>
-
 #include "platform/terminal_moves.h"
 
-namespace {
+#include <string>
+#include <vector>
 
-std::string ColumnMove(int column) {
-  return "\x1b[" + std::to_string(column) + "G";
-}
+#include "platform/terminal_sequences.h"
+
+namespace {
 
 int ColumnMoveBytes(int column) {
   return column < 10 ? 4 : 5;
@@ -15,10 +14,10 @@ int ColumnMoveBytes(int column) {
 
 // The tab bytes that take the cursor from column `from` to column `to` of its row, or -1 when
 // `to` is no tab stop.
-int TabMoveBytes(int from, int to) {
+int TabMoveBytes(const std::vector<int>& stops, int from, int to) {
   int tabs = 0;
   bool reaches = false;
-  for (int stop : kTabStops) {
+  for (int stop : stops) {
     if (stop > from && stop <= to) ++tabs;
     reaches = reaches || stop == to;
   }
@@ -28,55 +27,56 @@ int TabMoveBytes(int from, int to) {
 }  // namespace
 
 // The bytes of the shortest way from column `from` to column `to` of the same row, `from` < `to`.
-int MoveRightBytes(int from, int to) {
-  int tabs = TabMoveBytes(from, to);
+int MoveRightBytes(const TerminalState& terminal, int from, int to) {
+  int tabs = TabMoveBytes(terminal.tabStops, from, to);
   return tabs >= 0 && tabs < ColumnMoveBytes(to) ? tabs : ColumnMoveBytes(to);
 }
 
-std::string MoveRight(int from, int to) {
-  int tabs = TabMoveBytes(from, to);
+std::string MoveRight(const TerminalState& terminal, int from, int to) {
+  int tabs = TabMoveBytes(terminal.tabStops, from, to);
   return tabs >= 0 && tabs < ColumnMoveBytes(to) ? std::string(static_cast<std::size_t>(tabs), '\t')
-                                                 : ColumnMove(to);
+                                                 : CursorToColumn(to);
 }
 
 // True when the cursor reaches `row` by one line feed: it stands on the row above, which is not
 // the terminal's last (where a line feed would scroll).
-bool ByLineFeed(const Console& console, int row) {
-  return console.atRow >= 1 && console.atRow == row - 1 && console.atRow < console.lines;
+bool ByLineFeed(const TerminalState& terminal, int row) {
+  return terminal.atRow >= 1 && terminal.atRow == row - 1 && terminal.atRow < terminal.lines;
 }
 
 // Moves the terminal's cursor to (row, column) the shortest way it knows: within the row by tabs
 // or by column alone, to the next row by LF (never on the last row, where LF would scroll),
 // else by row and column.
-void MoveTo(Console& console, int row, int column) {
-  if (console.atRow == row && console.atColumn == column) return;
-  if (console.atRow == row && console.atColumn >= 1) {
-    tickit_term_print(console.term, console.atColumn < column
-                                        ? MoveRight(console.atColumn, column).c_str()
-                                        : ColumnMove(column).c_str());
-  } else if (ByLineFeed(console, row)) {
+void MoveTo(TerminalState& terminal, int row, int column) {
+  if (terminal.atRow == row && terminal.atColumn == column) return;
+  if (terminal.atRow == row && terminal.atColumn >= 1) {
+    tickit_term_print(terminal.term, terminal.atColumn < column
+                                         ? MoveRight(terminal, terminal.atColumn, column).c_str()
+                                         : CursorToColumn(column).c_str());
+  } else if (ByLineFeed(terminal, row)) {
     // The terminal turns LF into CR LF (the keyboard's raw mode keeps that output processing).
-    std::string move = "\n" + (column > 1 ? MoveRight(1, column) : "");
-    tickit_term_print(console.term, move.c_str());
+    std::string move = "\n" + (column > 1 ? MoveRight(terminal, 1, column) : "");
+    tickit_term_print(terminal.term, move.c_str());
   } else {
-    tickit_term_goto(console.term, row - 1, column - 1);
+    tickit_term_goto(terminal.term, row - 1, column - 1);
   }
-  console.atRow = row;
-  console.atColumn = column;
+  terminal.atRow = row;
+  terminal.atColumn = column;
 }
 
 int EraseBytes(int count) {
   return count < 10 ? 4 : 5;  // ESC [ count X
 }
 
-std::string ProgramTabStops() {
-  std::string text = "\x1b[3g";
-  for (int stop : kTabStops) text += ColumnMove(stop) + "\x1bH";
+std::string ProgramTabStops(const TerminalState& terminal) {
+  std::string text = kClearTabStops;
+  for (int stop : terminal.tabStops) text += CursorToColumn(stop) + kSetTabStop;
   return text;
 }
 
 std::string UsualTabStops(int columns) {
-  std::string text = "\x1b[3g";
-  for (int stop = 9; stop <= columns; stop += 8) text += ColumnMove(stop) + "\x1bH";
+  std::string text = kClearTabStops;
+  for (int stop = 1 + kTabWidth; stop <= columns; stop += kTabWidth)
+    text += CursorToColumn(stop) + kSetTabStop;
   return text;
 }

@@ -6,21 +6,17 @@
 
 #include "platform/terminal_state.h"
 
-// The columns where the listing's items start, set as the terminal's tab stops while the
-// program runs, so that one tab byte moves the cursor over the blanks between two items.
-inline constexpr int kTabStops[] = {10, 30, 40, 50, 60, 62, 70};
-
-// Cursor moves (terminal_moves.cpp). MoveTo takes the terminal's cursor to (row, column) the
-// shortest way it knows and notes where it stands; the others give the bytes of a move to the
-// right within a row, the move itself, whether a row is reached by one line feed, and the bytes
-// of an erase of `count` cells.
-int MoveRightBytes(int from, int to);
-std::string MoveRight(int from, int to);
-bool ByLineFeed(const Console& console, int row);
-void MoveTo(Console& console, int row, int column);
+// Cursor moves. Moves within a row use the program's tab stops where that is shorter. MoveTo takes
+// the terminal's cursor to (row, column) the shortest way it knows and notes where it stands; the
+// others give the bytes of a move to the right within a row, the move itself, whether a row is
+// reached by one line feed, and the bytes of an erase of `count` cells.
+int MoveRightBytes(const TerminalState& terminal, int from, int to);
+std::string MoveRight(const TerminalState& terminal, int from, int to);
+bool ByLineFeed(const TerminalState& terminal, int row);
+void MoveTo(TerminalState& terminal, int row, int column);
 int EraseBytes(int count);
 
-// The sequences that set the program's tab stops, and that put back the usual ones (every eighth
-// column) on a terminal `columns` wide.
-std::string ProgramTabStops();
+// The sequences that set the program's tab stops (`tabStops` of the terminal's record), and that
+// put back the usual ones (every eighth column) on a terminal `columns` wide.
+std::string ProgramTabStops(const TerminalState& terminal);
 std::string UsualTabStops(int columns);

@@ -19,19 +19,18 @@ extern "C" {
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/keyboard_protocols.h"
 #include "platform/signals.h"
 #include "platform/terminal_moves.h"
+#include "platform/terminal_sequences.h"
 #include "platform/terminal_state.h"
 #include "platform/terminfo_keys.h"
 
 namespace {
-
-TextScreen gScreen;
-Keyboard gKeyboard;
 
 // A descriptor is the console when it is a terminal that is this session's controlling one.
 bool IsControllingTerminal(int fd) {
@@ -43,13 +42,13 @@ bool IsControllingTerminal(int fd) {
 
 namespace {
 
-void TakeRawKeyboard(Console& console) {
-  struct termios raw = console.savedModes;
+void TakeRawKeyboard(TerminalState& terminal) {
+  struct termios raw = terminal.savedModes;
   // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q are keys here, not signals or flow control. When
   // the keys come from redirected input instead, the keyboard is read by nobody, and Ctrl-C stays
   // the way to stop a run that waits on that input.
   raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);
-  if (console.inputIsConsole) {
+  if (terminal.inputIsConsole) {
     raw.c_lflag &= ~ISIG;
   } else {
     raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // neither a core dump nor a stop with the terminal taken
@@ -60,93 +59,89 @@ void TakeRawKeyboard(Console& console) {
   raw.c_oflag |= OPOST | ONLCR;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(console.ttyFd, TCSAFLUSH, &raw);
+  tcsetattr(terminal.ttyFd, TCSAFLUSH, &raw);
 }
 
 // What the user's terminal's terminfo entry tells: whether it erases in the current background
 // colour (bce), and the key sequences it sends. The entry is read once for both.
-void ReadTerminfo(Console& console, const char* term) {
+void ReadTerminfo(TerminalState& terminal, const char* term) {
   unibi_term* entry = term != nullptr && term[0] != '\0' ? unibi_from_term(term) : nullptr;
   if (entry == nullptr) return;
-  console.erasesInColour = unibi_get_bool(entry, unibi_back_color_erase);
-  console.keys.sequences = TerminfoKeySequences(entry);
+  terminal.erasesInColour = unibi_get_bool(entry, unibi_back_color_erase);
+  terminal.keys.sequences = TerminfoKeySequences(entry);
   unibi_destroy(entry);
 }
 
-void OpenTerminal(Console& console) {
+void OpenTerminal(TerminalState& terminal) {
   const char* term = std::getenv("TERM");
-  ReadTerminfo(console, term);
+  ReadTerminfo(terminal, term);
   // The terminal library's own xterm driver speaks what every terminal in use understands,
   // the bright colours (SGR 90 to 97) included, whatever terminfo claims.
   std::string termType = term != nullptr && std::strncmp(term, "xterm", 5) == 0 ? term : "xterm";
   struct TickitTermBuilder builder;
   std::memset(&builder, 0, sizeof builder);
   builder.termtype = termType.c_str();
-  builder.open = TickitTermBuilder::TICKIT_OPEN_FDS;
   // The library only draws: the keys are read and decoded here (terminal_input, key_decoder).
+  builder.open = TickitTermBuilder::TICKIT_OPEN_FDS;
   builder.input_fd = -1;
-  builder.output_fd = console.ttyFd;
+  builder.output_fd = terminal.ttyFd;
   builder.output_buffersize = 16384;
-  console.term = tickit_term_build(&builder);
-  if (console.term == nullptr) return;
-  tickit_term_set_utf8(console.term, console.utf8);
-  console.keys.utf8 = console.utf8;
-  tickit_term_setctl_int(console.term, TICKIT_TERMCTL_ALTSCREEN, 0);
-  tickit_term_setctl_int(console.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
-  tickit_term_print(console.term, "\x1b[?25l");
-  TakeRawKeyboard(console);
-  ReadTerminalSize(console);
+  terminal.term = tickit_term_build(&builder);
+  if (terminal.term == nullptr) return;
+  tickit_term_set_utf8(terminal.term, terminal.utf8);
+  terminal.keys.utf8 = terminal.utf8;
+  tickit_term_setctl_int(terminal.term, TICKIT_TERMCTL_ALTSCREEN, 0);
+  tickit_term_setctl_int(terminal.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
+  tickit_term_print(terminal.term, kHideCursor);
+  TakeRawKeyboard(terminal);
+  ReadTerminalSize(terminal);
   // Whatever the terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
   TickitPen* plain = tickit_pen_new();
-  tickit_term_setpen(console.term, plain);
+  tickit_term_setpen(terminal.term, plain);
   tickit_pen_unref(plain);
-  tickit_term_clear(console.term);
-  tickit_term_print(console.term, ProgramTabStops().c_str());
+  tickit_term_clear(terminal.term);
+  tickit_term_print(terminal.term, ProgramTabStops(terminal).c_str());
   // The answers come back with the keys; the first one switches its protocol on. Only for keys
   // from the terminal: with standard input redirected, Ctrl-C on the terminal must stay the
   // control character that stops the run, not a sequence that nobody reads.
-  if (console.inputIsConsole) {
-    tickit_term_print(console.term, KeyboardProtocolQuestions(term).c_str());
+  if (terminal.inputIsConsole) {
+    tickit_term_print(terminal.term, KeyboardProtocolQuestions(term).c_str());
   }
-  tickit_term_flush(console.term);
+  tickit_term_flush(terminal.term);
 }
 
 }  // namespace
 
-TextScreen& RunScreen() {
-  return gScreen;
-}
-Keyboard& RunKeyboard() {
-  return gKeyboard;
-}
-bool InputIsConsole() {
-  return TheConsole().inputIsConsole;
-}
-bool OutputIsConsole() {
-  return TheConsole().outputIsConsole;
-}
-
-void StartConsole() {
-  Console& console = TheConsole();
+TerminalStart StartTerminal(std::span<const int> tabStops) {
+  TerminalState& terminal = TheTerminal();
+  terminal.tabStops.assign(tabStops.begin(), tabStops.end());
   std::setlocale(LC_CTYPE, "");
-  console.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  console.ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (console.ttyFd >= 0) {
-    console.inputIsConsole = IsControllingTerminal(STDIN_FILENO);
-    console.outputIsConsole = IsControllingTerminal(STDOUT_FILENO);
-    console.modesSaved = tcgetattr(console.ttyFd, &console.savedModes) == 0;
+  terminal.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  terminal.ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal.ttyFd >= 0) {
+    terminal.inputIsConsole = IsControllingTerminal(STDIN_FILENO);
+    terminal.outputIsConsole = IsControllingTerminal(STDOUT_FILENO);
+    terminal.modesSaved = tcgetattr(terminal.ttyFd, &terminal.savedModes) == 0;
   }
-  InstallSignalHandlers(console.ttyFd, console.modesSaved ? &console.savedModes : nullptr);
-  if (console.ttyFd >= 0 && console.modesSaved) OpenTerminal(console);
-  if (console.term == nullptr) {
+  if (!InstallSignalHandlers(terminal.ttyFd,
+                             terminal.modesSaved ? &terminal.savedModes : nullptr)) {
+    if (terminal.ttyFd >= 0) close(terminal.ttyFd);
+    terminal.ttyFd = -1;
+    terminal.ended = true;  // nothing to give back
+    TerminalStart failed;
+    failed.started = false;
+    return failed;
+  }
+  if (terminal.ttyFd >= 0 && terminal.modesSaved) OpenTerminal(terminal);
+  if (terminal.term == nullptr) {
     // A terminal that cannot be driven is treated like none: text and keys as plain bytes.
-    console.inputIsConsole = false;
-    console.outputIsConsole = false;
+    terminal.inputIsConsole = false;
+    terminal.outputIsConsole = false;
   }
-  SetCrashRestoreText(CrashRestoreText(console).c_str());
-  gScreen.outputRedirected = !console.outputIsConsole;
-  gKeyboard.source =
-      console.inputIsConsole && console.term != nullptr ? KeySource::Terminal : KeySource::Input;
+  SetCrashRestoreText(CrashRestoreText(terminal).c_str());
+  return {terminal.outputIsConsole, terminal.inputIsConsole && terminal.term != nullptr
+                                        ? KeySource::Terminal
+                                        : KeySource::Input};
 }
 
 namespace {
@@ -160,21 +155,22 @@ constexpr int kAnswerWaitMs = 200;
 // terminal, nothing of the run reads them at all). A device status question goes last; since a
 // terminal answers in order, its answer means that every earlier one has come. A terminal that
 // does not answer costs the wait once, at the end.
-void DrainTerminalAnswers(Console& console) {
-  tickit_term_print(console.term, "\x1b[5n");
-  tickit_term_flush(console.term);
+void DrainTerminalAnswers(TerminalState& terminal) {
+  tickit_term_print(terminal.term, kStatusQuestion);
+  tickit_term_flush(terminal.term);
   std::string seen;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    struct pollfd tty = {console.ttyFd, POLLIN, 0};
+    struct pollfd tty = {terminal.ttyFd, POLLIN, 0};
     if (left.count() <= 0 || poll(&tty, 1, static_cast<int>(left.count())) <= 0) return;
     char bytes[512];
-    ssize_t count = read(console.ttyFd, bytes, sizeof bytes);
+    ssize_t count = read(terminal.ttyFd, bytes, sizeof bytes);
     if (count <= 0) return;
     seen.append(bytes, static_cast<std::size_t>(count));
-    if (seen.find("\x1b[0n") != std::string::npos || seen.find("\x1b[3n") != std::string::npos) {
+    if (seen.find(kStatusWell) != std::string::npos ||
+        seen.find(kStatusFault) != std::string::npos) {
       return;
     }
     if (seen.size() > 64) seen.erase(0, seen.size() - 8);  // keep only what may start an answer
@@ -183,50 +179,50 @@ void DrainTerminalAnswers(Console& console) {
 
 }  // namespace
 
-void EndConsole() {
-  Console& console = TheConsole();
-  if (console.ended) return;
-  TextScreen& screen = RunScreen();
+void EndTerminal(TextScreen& screen) {
+  TerminalState& terminal = TheTerminal();
+  if (terminal.ended) return;
   screen.cursorShown = false;
-  DrawModel();
-  console.ended = true;
-  if (console.term == nullptr) return;
-  tickit_term_print(console.term, console.keyboardGiveBack.c_str());
-  console.keys.unambiguous = false;
-  tickit_term_print(console.term, UsualTabStops(console.columns).c_str());
-  tickit_term_goto(console.term, std::max(std::min(screen.row, console.lines), 1) - 1,
+  DrawModel(screen);
+  terminal.ended = true;
+  if (terminal.term == nullptr) return;
+  tickit_term_print(terminal.term, terminal.keyboardGiveBack.c_str());
+  terminal.keys.unambiguous = false;
+  tickit_term_print(terminal.term, UsualTabStops(terminal.columns).c_str());
+  tickit_term_goto(terminal.term, std::max(std::min(screen.row, terminal.lines), 1) - 1,
                    std::min(screen.column, kScreenColumns) - 1);
   TickitPen* plain = tickit_pen_new();
-  tickit_term_setpen(console.term, plain);
+  tickit_term_setpen(terminal.term, plain);
   tickit_pen_unref(plain);
-  DrainTerminalAnswers(console);
-  tickit_term_print(console.term, console.shapeChanged ? "\x1b[0 q\x1b[?25h" : "\x1b[?25h");
-  tickit_term_flush(console.term);
-  tickit_term_teardown(console.term);
-  tickit_term_flush(console.term);
-  tcsetattr(console.ttyFd, TCSADRAIN, &console.savedModes);
-  tickit_term_unref(console.term);
-  console.term = nullptr;
+  DrainTerminalAnswers(terminal);
+  if (terminal.shapeChanged) tickit_term_print(terminal.term, kTerminalsOwnCursor);
+  tickit_term_print(terminal.term, kShowCursor);
+  tickit_term_flush(terminal.term);
+  tickit_term_teardown(terminal.term);
+  tickit_term_flush(terminal.term);
+  tcsetattr(terminal.ttyFd, TCSADRAIN, &terminal.savedModes);
+  tickit_term_unref(terminal.term);
+  terminal.term = nullptr;
 }
 
-void ReadTerminalSize(Console& console) {
-  tickit_term_refresh_size(console.term);
-  tickit_term_get_size(console.term, &console.lines, &console.columns);
+void ReadTerminalSize(TerminalState& terminal) {
+  tickit_term_refresh_size(terminal.term);
+  tickit_term_get_size(terminal.term, &terminal.lines, &terminal.columns);
   // A terminal that tells no size (some pseudo-terminals say 0 by 0) is taken to be the PC's.
-  if (console.lines <= 0 || console.columns <= 0) {
-    console.lines = kScreenRows;
-    console.columns = kScreenColumns;
+  if (terminal.lines <= 0 || terminal.columns <= 0) {
+    terminal.lines = kScreenRows;
+    terminal.columns = kScreenColumns;
   }
 }
 
-std::string CrashRestoreText(const Console& console) {
-  std::string text = console.keyboardGiveBack + "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>" +
-                     UsualTabStops(console.columns);
-  if (console.shapeChanged) text += "\x1b[0 q";
+std::string CrashRestoreText(const TerminalState& terminal) {
+  std::string text = terminal.keyboardGiveBack + kPlainPen + kShowCursor + kMarginModeOff +
+                     kCursorKeysNormal + kKeypadNumeric + UsualTabStops(terminal.columns);
+  if (terminal.shapeChanged) text += kTerminalsOwnCursor;
   return text;
 }
 
-Console& TheConsole() {
-  static Console console;
-  return console;
+TerminalState& TheTerminal() {
+  static TerminalState terminal;
+  return terminal;
 }

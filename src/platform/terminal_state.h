@@ -8,11 +8,13 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "console/text_screen.h"
+#include "console/keys.h"
+#include "console/screen_record.h"
 #include "platform/key_decoder.h"
 
-struct Console {
+struct TerminalState {
   int ttyFd = -1;
   TickitTerm* term = nullptr;
   bool inputIsConsole = false;
@@ -36,6 +38,7 @@ struct Console {
   // last column); 0 when not known.
   int atRow = 0;
   int atColumn = 0;
+  std::vector<int> tabStops;        // the program's tab stops, ascending
   KeyDecoder keys;                  // where the terminal's input stands, and its key sequences
   std::deque<std::string> answers;  // the terminal's answers, for whoever asked
   // The keyboard protocol switched on (keyboard_protocols.h), if any: the sequence that did it
@@ -44,15 +47,16 @@ struct Console {
   std::string keyboardGiveBack;
 };
 
-Console& TheConsole();
+TerminalState& TheTerminal();
 
-// Gives bytes that the terminal sent to the key decoder: the keys go to the end of the run's
-// type-ahead queue (a key the program does not know as well, for the key wait of a stop), the
-// answers to `answers`; an answer that tells of a keyboard protocol switches it on.
-void PushTerminalBytes(Console& console, std::string_view bytes);
+// Gives bytes that the terminal sent to the key decoder: the keys go to the end of `queue` (a key
+// the program does not know as well, for the key wait of a stop), the answers to `answers`; an
+// answer that tells of a keyboard protocol switches it on.
+void PushTerminalBytes(TerminalState& terminal, std::string_view bytes, std::deque<Key>& queue);
 
-// The wait for the rest of a key sequence is over: what is held back is taken as it stands.
-void EndKeyWait(Console& console);
+// The wait for the rest of a key sequence is over: what is held back is taken as it stands, its
+// keys going to `queue`.
+void EndKeyWait(TerminalState& terminal, std::deque<Key>& queue);
 
 // The terminal's colours for a cell attribute: palette indexes 0 to 15 for the foreground (8 to
 // 15 the bright entries), 0 to 7 for the background, and blink.
@@ -64,15 +68,15 @@ struct TerminalPen {
 TerminalPen PenForAttribute(CellAttribute attribute);
 
 // Asks the terminal its size; one that tells none counts as 80 by 25.
-void ReadTerminalSize(Console& console);
+void ReadTerminalSize(TerminalState& terminal);
 
 // Sends the pen of `attribute` unless it is the one last sent.
-void SetPen(Console& console, CellAttribute attribute);
+void SetPen(TerminalState& terminal, CellAttribute attribute);
 
-// Sends the model's changes to the terminal (and redirected output to standard output) without
-// looking at signals; the common ending uses it directly.
-void DrawModel();
+// Sends the changes of `screen` to the terminal (and its redirected output to standard output)
+// without looking at signals; the terminal's end uses it directly.
+void DrawModel(TextScreen& screen);
 
 // What a crash writes to the terminal: colours reset, cursor shown, keypad and margin modes off,
 // the usual tab stops and, once it was changed, the terminal's own cursor shape.
-std::string CrashRestoreText(const Console& console);
+std::string CrashRestoreText(const TerminalState& terminal);

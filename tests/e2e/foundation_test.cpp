@@ -25,10 +25,11 @@ std::string Blank(int n) {
   return std::string(n, ' ');
 }
 
-// The key wait drops keys typed before it has paused; a test's key comes after the pause.
+// The key wait drops keys typed before its pause is over; a test's key comes once the program
+// waits for it.
 void WaitForKeyWait(TerminalRun& run) {
   ASSERT_TRUE(WaitForText(run, 11, 1, kHitAnyKey)) << RowText(run, 9);
-  Pump(run, 200);
+  ASSERT_TRUE(WaitForKeyRead(run));
 }
 
 RunOptions InEmptyDirectory() {
@@ -54,9 +55,10 @@ TEST(Foundation, MissingDataPathFileStopsWithReportAndKeyWait) {
     }
   }
   EXPECT_FALSE(run->cursorVisible);
-  // The terminal's answers to the program's start-up questions never end the key wait.
-  Pump(*run, 300);
-  ASSERT_FALSE(run->exited);
+  // The terminal's answers to the program's start-up questions never end the key wait: it has
+  // read them all and still waits.
+  ASSERT_TRUE(WaitForKeyRead(*run));
+  EXPECT_EQ(UnreadTerminalInput(*run), 0);
   SendKeys(*run, "x");
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 53);
@@ -155,7 +157,7 @@ TEST(Foundation, SmallerTerminalShowsWhatFits) {
   options.columns = 40;
   ProgramRun run(options);
   ASSERT_TRUE(WaitForText(*run, 6, 1, "                        LISTING ")) << RowText(*run, 6);
-  Pump(*run, 200);
+  ASSERT_TRUE(WaitForKeyRead(*run));
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 53);

@@ -51,18 +51,17 @@ void SendInPieces(TerminalRun& run, const std::string& bytes, Timing timing) {
   }
 }
 
-// At the dialogue's question: the bytes, then time for every wait to run out, then Escape to
-// erase what they typed and Enter for no; the listing follows, and a key ends the run.
+// At the dialogue's question: the bytes; once every wait has run out, Escape to erase what they
+// typed and Enter for no; the listing follows, and a key ends the run.
 void ExpectTheRunGoesOn(const std::string& bytes, Timing timing, const std::string& locale) {
   SCOPED_TRACE(locale + ", pieces of " + std::to_string(timing.piece) + ", pauses of " +
                std::to_string(timing.pauseMs) + " ms");
   ProgramRun run(DialogueWithOneEntry(locale));
   ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt));
   SendInPieces(*run, bytes, timing);
-  Pump(*run, 4 * kKeySequenceWaitMs);
-  ASSERT_FALSE(run->exited) << "status " << run->status;
+  ASSERT_TRUE(WaitForKeyRead(*run)) << "status " << run->status;  // every wait has run out
   SendKeys(*run, "\x1b");
-  Pump(*run, 2 * kKeySequenceWaitMs);
+  ASSERT_TRUE(WaitForKeyRead(*run));
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY")) << RowText(*run, 13);
   EXPECT_EQ(RowText(*run, 6).substr(0, 19), " 0       ONLY ENTRY");
@@ -95,8 +94,7 @@ TEST(KeySequence, BytesTheFaultWasFirstFoundInLeaveTheDecoderInStep) {
       ProgramRun run(DialogueWithOneEntry(locale));
       ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt));
       SendInPieces(*run, kFirstFound, {24, pause});
-      Pump(*run, 4 * kKeySequenceWaitMs);
-      ASSERT_FALSE(run->exited) << "status " << run->status;
+      ASSERT_TRUE(WaitForKeyRead(*run)) << "status " << run->status;
       SendKeys(*run, "\x03");  // Ctrl-C at the prompt: the break stop, as always
       ASSERT_TRUE(WaitForText(*run, 14, 1, "Hit any key to return to system")) << RowText(*run, 14);
     }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "files/channels.h"
-#include "files/host_paths.h"
-#include "support/temp_tree.h"
+#include "platform/host_paths.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -39,14 +39,11 @@ std::string Bytes(const std::array<std::uint8_t, 4>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-class DirectoryFile : public ::testing::Test {
+class DirectoryFile : public FileTreeTest {
  protected:
   void SetUp() override {
-    SetStartDirectory(tree.root);
+    FileTreeTest::SetUp();
     MakeHostDirectory(tree.Path("Data"));
-  }
-  void TearDown() override {
-    for (int number = 1; number <= 255; ++number) RaisedError([&] { CloseChannel(number); });
   }
 
   float CountOf(const std::string& masterBytes) {
@@ -55,8 +52,6 @@ class DirectoryFile : public ::testing::Test {
     CloseChannel(1);
     return count;
   }
-
-  TempTree tree;
 };
 
 const std::string kFirst = EntryRecord(7, 5, "ABC             ", std::string("\x00\x00\x00\x81", 4),
@@ -161,6 +156,22 @@ TEST_F(DirectoryFile, AReadOnlyMasterIsRead) {
   EXPECT_EQ(RecordFields(1).entryName, "ABC             ");
 }
 
+TEST_F(DirectoryFile, AMasterOnAReadOnlyFileSystemIsRead) {
+  MountGuard mounted(tree.Path("disc"), 64 * 1024);
+  if (!mounted.applied) GTEST_SKIP() << "no privilege to mount a file system";
+  WriteHostFile(tree.Path("disc/master"), HeaderRecord(1, 0) + kFirst);
+  ASSERT_TRUE(mounted.RemountReadOnly());
+  ASSERT_EQ(OpenDirectoryFile("c:\\disc\\"), 1.0f);
+  ReadRecord(1, 2);
+  EXPECT_EQ(RecordFields(1).entryName, "ABC             ");
+  CloseChannel(1);
+  // Nothing can be created or written there: a missing master, a log, a saved path.
+  EXPECT_EQ(RaisedError([] { OpenDirectoryFile("c:\\disc\\empty"); }), 75);
+  EXPECT_EQ(RaisedError([] { OpenChannel(4, "c:\\disc\\master", OpenMode::Append); }), 75);
+  EXPECT_EQ(RaisedError([] { OpenChannel(2, "c:\\disc\\master", OpenMode::Write); }), 75);
+  EXPECT_FALSE(HostEntryExists(tree.Path("disc/emptymas.ter")));
+}
+
 TEST_F(DirectoryFile, DataPathsThatFail) {
   MakeHostDirectory(tree.Path("empty"));
   ImmutableGuard readOnly(tree.Path("empty"));
@@ -179,6 +190,14 @@ TEST_F(DirectoryFile, DataPathsThatFail) {
   if (readOnly.applied) {
     EXPECT_EQ(RaisedError([] { OpenDirectoryFile("c:\\empty\\"); }), 75);
   }
+}
+
+TEST_F(DirectoryFile, ANameLongerThanAStringFailsBeforeAnythingIsCreated) {
+  EXPECT_EQ(RaisedError([] { OpenDirectoryFile(std::string(32762, 'a')); }), 5);
+  EXPECT_FALSE(IsChannelOpen(1));
+  EXPECT_FALSE(HostEntryExists(tree.Path("aaaaaaaa.aaa")));
+  EXPECT_EQ(OpenDirectoryFile(std::string(32761, 'a')), 0.0f);  // 32,767 bytes with "master"
+  EXPECT_TRUE(HostEntryExists(tree.Path("aaaaaaaa.aaa")));
 }
 
 TEST(DataFileName, FileNumberInDecimal) {

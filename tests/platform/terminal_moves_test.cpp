@@ -2,7 +2,18 @@
 
 #include "platform/terminal_moves.h"
 
+namespace {
+
+TerminalState WithListingStops() {
+  TerminalState terminal;
+  terminal.tabStops = {10, 30, 40, 50, 60, 62, 70};
+  return terminal;
+}
+
+}  // namespace
+
 TEST(TerminalMoves, ShortestMoveRightWithinARow) {
+  const TerminalState terminal = WithListingStops();
   struct Case {
     int from, to;
     std::string move;
@@ -14,13 +25,13 @@ TEST(TerminalMoves, ShortestMoveRightWithinARow) {
       {36, 40, "\t"},     {2, 9, "\x1b[9G"}, {51, 70, "\t\t\t"}, {31, 70, "\x1b[70G"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MoveRight(c.from, c.to), c.move) << c.from << " to " << c.to;
-    EXPECT_EQ(MoveRightBytes(c.from, c.to), static_cast<int>(c.move.size())) << c.from;
+    EXPECT_EQ(MoveRight(terminal, c.from, c.to), c.move) << c.from << " to " << c.to;
+    EXPECT_EQ(MoveRightBytes(terminal, c.from, c.to), static_cast<int>(c.move.size())) << c.from;
   }
 }
 
 TEST(TerminalMoves, TabStopsAreSetAndPutBack) {
-  EXPECT_EQ(ProgramTabStops(),
+  EXPECT_EQ(ProgramTabStops(WithListingStops()),
             "\x1b[3g\x1b[10G\x1bH\x1b[30G\x1bH\x1b[40G\x1bH\x1b[50G\x1bH\x1b[60G\x1bH\x1b[62G\x1bH"
             "\x1b[70G\x1bH");
   EXPECT_EQ(UsualTabStops(30), "\x1b[3g\x1b[9G\x1bH\x1b[17G\x1bH\x1b[25G\x1bH");
