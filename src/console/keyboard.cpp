@@ -32,7 +32,10 @@ void DiscardTypeAhead(TextScreen& screen, Keyboard& keyboard) {
 
 std::string ReadKey(TextScreen& screen, Keyboard& keyboard) {
   PresentScreen(screen);
-  std::optional<Key> key = TakeKey(screen, keyboard);
-  if (!key) EndRun();
+  std::optional<Key> key;
+  do {
+    key = TakeKey(screen, keyboard);
+    if (!key) EndRun();
+  } while (key->name == KeyName::Unknown);  // a key the program does not know is dropped here
   return std::string(1, static_cast<char>(key->name == KeyName::Char ? key->code : 0));
 }

@@ -21,6 +21,6 @@ std::optional<Key> TakeKey(TextScreen& screen, Keyboard& keyboard);
 void DiscardTypeAhead(TextScreen& screen, Keyboard& keyboard);
 
 // The single-key read: shows `screen`, waits for one key without echoing it and returns its byte
-// (0 for a known key without a character). When the keys have run out the run ends here, as a
-// normal end.
+// (0 for a known key without a character), passing over keys the program does not know. When
+// the keys have run out the run ends here, as a normal end.
 std::string ReadKey(TextScreen& screen, Keyboard& keyboard);

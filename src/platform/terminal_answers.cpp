@@ -11,53 +11,13 @@
 namespace {
 
 constexpr char kEscape = '\x1b';
-// Longer than any answer to the start's questions: a tab stop report of a terminal 500 columns
-// wide fits.
-constexpr std::size_t kLongestAnswer = 2048;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-enum class Held { Prefix, Answer, NoAnswer };
-
-// Whether `held` (an Escape and what came after it) is the start of a control sequence answer
-// (CSI ? Pm $ y, CSI Pm $ y, CSI Ps n), one whole, or none.
-Held ClassifySequence(std::string_view held) {
-  std::size_t at = 2;
-  bool privateMode = at < held.size() && held[at] == '?';
-  if (privateMode) ++at;
-  while (at < held.size() && (IsDigit(held[at]) || held[at] == ';')) ++at;
-  if (at == held.size()) return Held::Prefix;
-  char final = held[at];
-  if (final == '$') {
-    if (at + 1 == held.size()) return Held::Prefix;
-    return held[at + 1] == 'y' && at + 2 == held.size() ? Held::Answer : Held::NoAnswer;
-  }
-  return final == 'n' && !privateMode && at + 1 == held.size() ? Held::Answer : Held::NoAnswer;
-}
-
-// The same for a device control string answer: DCS 0 $ r, DCS 1 $ r (DECRQSS) or DCS 2 $ u
-// (DECTABSR), up to the string terminator ESC \.
-Held ClassifyString(std::string_view held) {
-  static constexpr std::string_view kStarts[] = {"0$r", "1$r", "2$u"};
-  std::string_view head = held.substr(2, 3);
-  bool begins = false;
-  for (std::string_view start : kStarts) begins = begins || start.substr(0, head.size()) == head;
-  if (!begins) return Held::NoAnswer;
-  if (held.size() < 7) return Held::Prefix;
-  if (held.substr(held.size() - 2) == "\x1b\\") return Held::Answer;
-  // An Escape inside the string can only begin its terminator.
-  if (held[held.size() - 2] == kEscape) return Held::NoAnswer;
-  return Held::Prefix;
-}
-
-Held Classify(std::string_view held) {
-  if (held.size() == 1) return Held::Prefix;
-  if (held.size() > kLongestAnswer) return Held::NoAnswer;
-  if (held[1] == '[') return ClassifySequence(held);
-  if (held[1] == 'P') return ClassifyString(held);
-  return Held::NoAnswer;
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 int ParseNumber(std::string_view text) {
@@ -104,19 +64,22 @@ void TakeTabStopReport(std::string_view body, TerminalAnswers& answers) {
   answers.tabStopsAnswered = true;
 }
 
-void TakeAnswer(std::string_view held, TerminalAnswers& answers) {
-  if (held[1] == '[') {
-    if (held[2] == '?') {
-      TakeModeReport(held.substr(3, held.size() - 5), answers);
-    } else if (held.back() == 'n') {
-      int status = ParseNumber(held.substr(2, held.size() - 3));
-      answers.statusAnswered = answers.statusAnswered || status == 0 || status == 3;
-    }
-    return;  // a report on an ANSI mode: none was asked
+// A control sequence answer from after its introducer: a report on a DEC private mode
+// (DECRPM: ? Pm ; Ps $ y) or the status (DSR: Ps n). A report on an ANSI mode: none was asked.
+void TakeSequenceAnswer(std::string_view body, TerminalAnswers& answers) {
+  if (body.size() >= 3 && body.front() == '?' && EndsWith(body, "$y")) {
+    TakeModeReport(body.substr(1, body.size() - 3), answers);
+  } else if (!body.empty() && body.back() == 'n') {
+    int status = ParseNumber(body.substr(0, body.size() - 1));
+    answers.statusAnswered = answers.statusAnswered || status == 0 || status == 3;
   }
-  std::string_view body = held.substr(5, held.size() - 7);
-  if (held.substr(2, 3) == "1$r") TakeSettingReport(body, answers);
-  if (held.substr(2, 3) == "2$u") TakeTabStopReport(body, answers);
+}
+
+// A device control string answer from after its introducer, without its terminator: a setting
+// (DECRQSS: 1 $ r, where 0 $ r refuses the question) or the tab stops (DECTABSR: 2 $ u).
+void TakeStringAnswer(std::string_view body, TerminalAnswers& answers) {
+  if (body.substr(0, 3) == "1$r") TakeSettingReport(body.substr(3), answers);
+  if (body.substr(0, 3) == "2$u") TakeTabStopReport(body.substr(3), answers);
 }
 
 std::string TabStopsAt(const std::vector<int>& stops, int columns, const char* action) {
@@ -130,45 +93,29 @@ std::string TabStopsAt(const std::vector<int>& stops, int columns, const char* a
 
 }  // namespace
 
-std::string StateQuestions() {
+std::string StateQuestions(std::string_view otherQuestions) {
   std::string text;
   for (const RestoredMode& mode : kRestoredModes) text += AskPrivateMode(mode.number);
-  return text + kAskCursorStyle + kAskRendition + kAskTabStops + kStatusQuestion;
+  return text + kAskCursorStyle + kAskRendition + kAskTabStops + std::string(otherQuestions) +
+         kStatusQuestion;
 }
 
-std::string ScanAnswerByte(AnswerScan& scan, TerminalAnswers& answers, char byte) {
-  std::string& held = scan.held;
-  if (held.empty()) {
-    if (byte == kEscape) {
-      held = byte;
-      return "";
-    }
-    return std::string(1, byte);
+void TakeStateAnswer(std::string_view answer, TerminalAnswers& answers) {
+  if (answer.size() < 2) return;
+  // The eight-bit introducers CSI (0x9B) and DCS (0x90), as a terminal without UTF-8 may send.
+  char introducer = answer[0] == kEscape  ? answer[1]
+                    : answer[0] == '\x9b' ? '['
+                    : answer[0] == '\x90' ? 'P'
+                                          : 0;
+  std::string_view body = answer.substr(answer[0] == kEscape ? 2 : 1);
+  if (introducer == '[') TakeSequenceAnswer(body, answers);
+  if (introducer != 'P') return;
+  if (EndsWith(body, "\x1b\\")) {
+    body.remove_suffix(2);
+  } else if (EndsWith(body, "\a") || EndsWith(body, "\x9c")) {
+    body.remove_suffix(1);
   }
-  held += byte;
-  switch (Classify(held)) {
-    case Held::Prefix:
-      return "";
-    case Held::Answer:
-      TakeAnswer(held, answers);
-      held.clear();
-      return "";
-    case Held::NoAnswer:
-      break;
-  }
-  // Not an answer: its Escape goes on as a key, and what followed is looked at anew, since an
-  // Escape in it may begin an answer.
-  std::string rest = held.substr(1);
-  held.clear();
-  std::string keys(1, kEscape);
-  for (char c : rest) keys += ScanAnswerByte(scan, answers, c);
-  return keys;
-}
-
-std::string EndAnswerScan(AnswerScan& scan) {
-  std::string keys;
-  keys.swap(scan.held);
-  return keys;
+  TakeStringAnswer(body, answers);
 }
 
 std::string DrawingStateText() {

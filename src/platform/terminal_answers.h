@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The DEC private modes that a run changes: asked at the start, set for the drawing, and put back
@@ -37,23 +38,16 @@ struct TerminalAnswers {
   bool statusAnswered = false;  // the status question, asked last, has its answer
 };
 
-// Where the scan of the terminal's input stands inside a possible answer.
-struct AnswerScan {
-  std::string held;  // the bytes of an answer begun, or of what may still turn out to be one
-};
-
 // The questions of the start, sent before anything is changed: each listed mode (DECRQM), the
-// cursor style and the graphic rendition (DECRQSS), the tab stops (DECTABSR); last the status
-// question (DSR): a terminal answers in order, so its answer is the last one to come.
-std::string StateQuestions();
+// cursor style and the graphic rendition (DECRQSS), the tab stops (DECTABSR), then
+// `otherQuestions` (those of the keyboard protocols); last the status question (DSR): a terminal
+// answers in order, so its answer is the last one to come.
+std::string StateQuestions(std::string_view otherQuestions);
 
-// Takes one byte of the terminal's input while the answers are awaited: an answer is taken into
-// `answers` and left out, every other byte (keys typed before or during the start) is returned,
-// in order, for the key decoder; a byte that may begin an answer is held back until it is told.
-std::string ScanAnswerByte(AnswerScan& scan, TerminalAnswers& answers, char byte);
-
-// Gives up on what the scan holds (the terminal has stopped answering): returns it as keys.
-std::string EndAnswerScan(AnswerScan& scan);
+// Takes one answer of the terminal, whole as the key decoder read it (its introducer in the
+// seven- or the eight-bit form, a string with its terminator), into `answers` when it answers one
+// of the start's questions; any other answer leaves them as they are.
+void TakeStateAnswer(std::string_view answer, TerminalAnswers& answers);
 
 // What the start sends before its first clear, so that the drawing finds the terminal as it
 // expects: the scroll region the whole screen, origin and insert mode off, reverse screen off,

@@ -1,6 +1,5 @@
-// Reading keys: redirected standard input byte by byte, or the terminal's bytes through the
-// sequence guard and the terminal library's decoder, with the decoder's wait that tells a lone
-// Escape from the start of a key sequence.
+// Reading keys: redirected standard input byte by byte, or the terminal's bytes through the key
+// decoder, with a short wait that tells a lone Escape from the start of a key sequence.
 #include "platform/terminal_input.h"
 
 #include <poll.h>
@@ -13,22 +12,14 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "errors/error_stop.h"
-#include "platform/key_sequence_guard.h"
+#include "platform/keyboard_protocols.h"
 #include "platform/signals.h"
+#include "platform/terminal_answers.h"
 #include "platform/terminal_draw.h"
-#include "platform/terminal_keys.h"
 #include "platform/terminal_state.h"
-
-int OnTerminalKey(TickitTerm*, TickitEventFlags, void* info, void*) {
-  auto* event = static_cast<TickitKeyEventInfo*>(info);
-  std::deque<Key>* queue = TheTerminal().keysInto;
-  if (auto key = TranslateTerminalKey(event->type == TICKIT_KEYEV_TEXT, event->str)) {
-    if (queue != nullptr) queue->push_back(*key);
-  }
-  return 1;
-}
 
 namespace {
 
@@ -91,21 +82,41 @@ void PollTerminal(TextScreen& screen, Keyboard& keyboard, bool wait) {
     keyboard.queue.push_back(terminal.earlyKeys.front());
     terminal.earlyKeys.pop_front();
   }
-  while (keyboard.queue.empty()) {
-    // A lone Escape is told from the start of a key sequence by a short timeout.
-    int timeout = CheckKeyWait(terminal, keyboard.queue);
-    if (!keyboard.queue.empty()) break;
-    bool pending = timeout >= 0;
-    if (!wait && !pending) timeout = 0;
+  // Bytes that may begin a longer key wait a moment for the rest, afresh after each new byte;
+  // then they are taken as they stand (a lone Escape as the Escape key).
+  for (;;) {
+    bool pending = KeyPending(terminal.keys);
+    if (!keyboard.queue.empty() && !pending) return;
+    int timeout = pending ? kKeySequenceWaitMs : (wait ? -1 : 0);
     short events = WaitReadable(screen, terminal.ttyFd, timeout);
     if (events & POLLIN) {
       if (!TakeTerminalInput(terminal, keyboard.queue)) SignalStop(SIGHUP);
     } else if (events & (POLLHUP | POLLERR)) {
       SignalStop(SIGHUP);  // the terminal has gone away
-    } else if (!wait && !pending) {
-      break;  // nothing is ready
+    } else if (pending) {
+      EndKeyWait(terminal, keyboard.queue);
+    } else if (!wait) {
+      return;  // nothing is ready
     }
     DrawModel(screen);  // a resize while waiting draws the whole grid again
+  }
+}
+
+// Where an answer tells of a keyboard protocol, switches that protocol on; an answer to the
+// start's questions goes to the record of the state to give back. Keys go to `queue`.
+void Deliver(TerminalState& terminal, std::vector<TerminalInput>& inputs, std::deque<Key>& queue) {
+  for (TerminalInput& input : inputs) {
+    if (input.kind == InputKind::Key) queue.push_back(input.key);
+    if (input.kind != InputKind::Answer) continue;
+    TakeStateAnswer(input.bytes, terminal.answers);
+    std::string on = SwitchOnKeyboardProtocol(input.bytes, terminal.keyboardGiveBack);
+    if (!on.empty() && terminal.term != nullptr) {
+      tickit_term_print(terminal.term, on.c_str());
+      tickit_term_flush(terminal.term);
+      terminal.keys.unambiguous = true;
+      terminal.keyboardSwitchOn = on;
+    }
+    SetCrashRestoreText(CrashRestoreText(terminal).c_str());
   }
 }
 
@@ -125,11 +136,10 @@ void TakeStartAnswers(TerminalState& terminal) {
     ssize_t count = read(terminal.ttyFd, &byte, 1);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (count <= 0) break;
-    std::string keys = ScanAnswerByte(terminal.answerScan, terminal.answers, byte);
-    if (!keys.empty()) PushTerminalBytes(terminal, keys, terminal.earlyKeys);
+    // The answers go to their records, keys typed meanwhile to `earlyKeys`; the bytes of a key
+    // begun stay with the decoder for the first key wait.
+    PushTerminalBytes(terminal, std::string_view(&byte, 1), terminal.earlyKeys);
   }
-  std::string held = EndAnswerScan(terminal.answerScan);
-  if (!held.empty()) PushTerminalBytes(terminal, held, terminal.earlyKeys);
   SetCrashRestoreText(CrashRestoreText(terminal).c_str());
 }
 
@@ -141,22 +151,15 @@ void ReturnUntakenInput(Keyboard& keyboard) {
 }
 
 void PushTerminalBytes(TerminalState& terminal, std::string_view bytes, std::deque<Key>& queue) {
-  std::string guarded = GuardKeySequences(terminal.keyScan, bytes);
-  terminal.keysInto = &queue;
-  tickit_term_input_push_bytes(terminal.term, guarded.data(), guarded.size());
-  terminal.keysInto = nullptr;
+  std::vector<TerminalInput> inputs;
+  DecodeKeys(terminal.keys, bytes, inputs);
+  Deliver(terminal, inputs, queue);
 }
 
-int CheckKeyWait(TerminalState& terminal, std::deque<Key>& queue) {
-  terminal.keysInto = &queue;
-  int wait = tickit_term_input_check_timeout_msec(terminal.term);
-  if (wait < 0) {
-    // Nothing is pending: what was begun has been taken as it stood.
-    std::string held = EndSequenceWait(terminal.keyScan);
-    if (!held.empty()) tickit_term_input_push_bytes(terminal.term, held.data(), held.size());
-  }
-  terminal.keysInto = nullptr;
-  return wait;
+void EndKeyWait(TerminalState& terminal, std::deque<Key>& queue) {
+  std::vector<TerminalInput> inputs;
+  EndEscapeWait(terminal.keys, inputs);
+  Deliver(terminal, inputs, queue);
 }
 
 void PollKeys(TextScreen& screen, Keyboard& keyboard, bool wait) {

@@ -5,6 +5,10 @@
 #include "console/keys.h"
 #include "console/screen_record.h"
 
+// How long bytes that may begin a longer key (an Escape above all) wait for the rest of it before
+// they are taken as they stand: a lone Escape as the Escape key.
+inline constexpr int kKeySequenceWaitMs = 50;
+
 // Takes in what the keyboard's source has ready; when `wait`, first shows `screen` (the model
 // the keys are typed into) and waits until something comes; a resize meanwhile draws it again. A
 // lone Escape on the terminal becomes a key once the short wait for the rest of a key sequence is

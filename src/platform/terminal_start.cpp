@@ -21,11 +21,13 @@ extern "C" {
 #include <string>
 #include <string_view>
 
+#include "platform/keyboard_protocols.h"
 #include "platform/signals.h"
 #include "platform/terminal_answers.h"
 #include "platform/terminal_moves.h"
 #include "platform/terminal_sequences.h"
 #include "platform/terminal_state.h"
+#include "platform/terminfo_keys.h"
 
 namespace {
 
@@ -60,14 +62,14 @@ void TakeRawKeyboard(TerminalState& terminal) {
   tcsetattr(terminal.ttyFd, TCSANOW, &raw);
 }
 
-// Whether the user's terminal, by its terminfo entry, erases in the current background colour.
-bool ErasesInColour(const char* term) {
-  if (term == nullptr) return false;
-  unibi_term* entry = unibi_from_term(term);
-  if (entry == nullptr) return false;
-  bool erases = unibi_get_bool(entry, unibi_back_color_erase);
+// What the user's terminal's terminfo entry tells: whether it erases in the current background
+// colour (bce), and the key sequences it sends. The entry is read once for both.
+void ReadTerminfo(TerminalState& terminal, const char* term) {
+  unibi_term* entry = term != nullptr && term[0] != '\0' ? unibi_from_term(term) : nullptr;
+  if (entry == nullptr) return;
+  terminal.erasesInColour = unibi_get_bool(entry, unibi_back_color_erase);
+  terminal.keys.sequences = TerminfoKeySequences(entry);
   unibi_destroy(entry);
-  return erases;
 }
 
 void WriteToTerminal(const TerminalState& terminal, const std::string& text) {
@@ -112,16 +114,22 @@ void WaitForForeground(const TerminalState& terminal) {
 
 void OpenTerminal(TerminalState& terminal) {
   const char* term = std::getenv("TERM");
-  terminal.erasesInColour = ErasesInColour(term);
+  ReadTerminfo(terminal, term);
+  terminal.keys.utf8 = terminal.utf8;
   WaitForForeground(terminal);
   TakeRawKeyboard(terminal);
   // The questions go out before anything is changed, and their answers are in before the screen
   // is prepared: they tell the state the run found, to be given back at its end. The keyboard
-  // is raw already, so that no answer is echoed.
-  WriteToTerminal(terminal, StateQuestions());
+  // is raw already, so that no answer is echoed. The keyboard protocols are asked for only when
+  // the keys come from the terminal: with standard input redirected, Ctrl-C on the terminal must
+  // stay the control character that stops the run, not a sequence that nobody reads. Their
+  // answers come before the status answer; the first one switches its protocol on.
+  std::string keyboardQuestions = terminal.inputIsConsole ? KeyboardProtocolQuestions(term) : "";
+  WriteToTerminal(terminal, StateQuestions(keyboardQuestions));
   // The terminal library's own xterm driver speaks what every terminal in use understands,
-  // the bright colours (SGR 90 to 97) included, whatever terminfo claims. It reads no descriptor
-  // itself (the terminal's bytes are pushed to it), so it switches no keypad mode either.
+  // the bright colours (SGR 90 to 97) included, whatever terminfo claims. It only draws: it reads
+  // no descriptor (the keys are read and decoded in terminal_input and key_decoder), so it
+  // switches no keypad mode either.
   std::string termType = term != nullptr && std::strncmp(term, "xterm", 5) == 0 ? term : "xterm";
   struct TickitTermBuilder builder;
   std::memset(&builder, 0, sizeof builder);
@@ -140,9 +148,6 @@ void OpenTerminal(TerminalState& terminal) {
   tickit_term_set_output_func(terminal.term, nullptr, nullptr);
   tickit_term_set_output_fd(terminal.term, terminal.ttyFd);
   tickit_term_set_utf8(terminal.term, terminal.utf8);
-  terminal.keyScan.utf8 = terminal.utf8;
-  tickit_term_bind_event(terminal.term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey,
-                         nullptr);
   ReadTerminalSize(terminal);
   TakeStartAnswers(terminal);
   PrepareScreen(terminal);
@@ -201,6 +206,7 @@ void GiveTerminalBack(TerminalState& terminal, const TextScreen& screen, bool te
     tickit_term_flush(terminal.term);
   }
   WriteToTerminal(terminal, CrashRestoreText(terminal));
+  terminal.keys.unambiguous = false;  // the keyboard protocol has been given back
   tcsetattr(terminal.ttyFd, TCSADRAIN, &terminal.savedModes);
 }
 
@@ -241,6 +247,10 @@ bool TakeJobControlSignals(TextScreen& screen) {
   TakeRawKeyboard(terminal);
   ReadTerminalSize(terminal);
   PrepareScreen(terminal);
+  if (!terminal.keyboardSwitchOn.empty()) {
+    tickit_term_print(terminal.term, terminal.keyboardSwitchOn.c_str());
+    terminal.keys.unambiguous = true;
+  }
   tickit_term_flush(terminal.term);
   HoldTerminalStops(false);
   return true;
@@ -257,7 +267,9 @@ void ReadTerminalSize(TerminalState& terminal) {
 }
 
 std::string CrashRestoreText(const TerminalState& terminal) {
-  return RestoreText(terminal.answers, terminal.tabStops, terminal.shapeChanged, terminal.columns);
+  // A keyboard protocol pushed on top of the terminal's state is popped first.
+  return terminal.keyboardGiveBack +
+         RestoreText(terminal.answers, terminal.tabStops, terminal.shapeChanged, terminal.columns);
 }
 
 TerminalState& TheTerminal() {

@@ -12,7 +12,7 @@
 
 #include "console/keys.h"
 #include "console/screen_record.h"
-#include "platform/key_sequence_guard.h"
+#include "platform/key_decoder.h"
 #include "platform/terminal_answers.h"
 
 struct TerminalState {
@@ -37,9 +37,8 @@ struct TerminalState {
   bool ended = false;
   bool ending = false;        // the end has begun: a failed write no longer stops the run
   bool outputFailed = false;  // a write to redirected standard output has failed
-  // What the terminal told of its state before the run, and the scan of its input for that.
+  // What the terminal told of its state before the run.
   TerminalAnswers answers;
-  AnswerScan answerScan;
   // Keys typed before or during the start, decoded while the answers were read; they go to the
   // keyboard's queue at its first read.
   std::deque<Key> earlyKeys;
@@ -48,26 +47,23 @@ struct TerminalState {
   int atRow = 0;
   int atColumn = 0;
   std::vector<int> tabStops;  // the program's tab stops, ascending
-  KeySequenceScan keyScan;    // where the terminal's input stands for the sequence guard
-  // The queue that the decoder's key events go to while bytes are being pushed to it.
-  std::deque<Key>* keysInto = nullptr;
+  KeyDecoder keys;            // where the terminal's input stands, and its key sequences
+  // The keyboard protocol switched on (keyboard_protocols.h), if any: the sequence that did it
+  // (to send again after the terminal was given back for a while) and the one that gives it back.
+  std::string keyboardSwitchOn;
+  std::string keyboardGiveBack;
 };
 
 TerminalState& TheTerminal();
 
-// The terminal library's key event handler: puts the key of the event at the end of the queue
-// that bytes are being pushed for (`keysInto`), or drops the event when the program does not know
-// its key.
-int OnTerminalKey(TickitTerm* term, TickitEventFlags flags, void* info, void* user);
-
-// Gives bytes that the terminal sent to the key decoder, past the sequence guard; the keys
-// decoded go to `queue` through OnTerminalKey.
+// Gives bytes that the terminal sent to the key decoder: the keys go to the end of `queue` (a key
+// the program does not know as well, for the key wait of a stop); an answer tells of the state the
+// run found (`answers`) or of a keyboard protocol, which it then switches on.
 void PushTerminalBytes(TerminalState& terminal, std::string_view bytes, std::deque<Key>& queue);
 
-// Lets the decoder take a key sequence whose wait for more bytes is over as it stands. Returns
-// the milliseconds it still waits for the rest of one, or -1 when nothing is pending. A key so
-// taken goes to `queue`.
-int CheckKeyWait(TerminalState& terminal, std::deque<Key>& queue);
+// The wait for the rest of a key sequence is over: what is held back is taken as it stands, its
+// keys going to `queue`.
+void EndKeyWait(TerminalState& terminal, std::deque<Key>& queue);
 
 // The terminal's colours for a cell attribute: palette indexes 0 to 15 for the foreground (8 to
 // 15 the bright entries), 0 to 7 for the background, and blink.

@@ -209,6 +209,33 @@ TEST(TerminalEnds, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   }
 }
 
+// A keyboard protocol switched on is given back with the rest at a stop and switched on again
+// when the run continues: then an Escape typed before a key is the Escape key again.
+TEST(TerminalEnds, StopGivesTheKeyboardProtocolBackAndContinueSwitchesItOnAgain) {
+  ProgramRun run(InDirectory("c:\\\r\n"));
+  ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt));
+  SendKeys(*run, "\x1b[?0u");  // the terminal's answer to the kitty protocol's question
+  SendKeys(*run, "y\r");
+  ASSERT_TRUE(WaitForText(*run, 20, 1, kPathPrompt));
+  std::size_t on = run->output.find("\x1b[>1u");
+  ASSERT_NE(on, std::string::npos);
+  kill(run->pid, SIGTSTP);
+  ASSERT_TRUE(WaitForStop(*run));
+  std::size_t off = run->output.find("\x1b[<u", on);
+  ASSERT_NE(off, std::string::npos);
+  kill(run->pid, SIGCONT);
+  ASSERT_TRUE(WaitForText(*run, 6, 1, kTitle));
+  EXPECT_NE(run->output.find("\x1b[>1u", off), std::string::npos);
+  SendKeys(*run, "\x1bqrs");  // Escape and q typed fast: with the protocol on, two keys
+  EXPECT_TRUE(WaitForText(*run, 20, 1, Fit(kPathPrompt + "qrs"))) << RowText(*run, 20);
+  SendKeys(*run, "\x1b[99;5u");  // Ctrl-C, as the protocol sends it
+  ASSERT_TRUE(WaitForText(*run, 21, 1, kHitAnyKey));
+  SendKeys(*run, "x");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 130);
+  EXPECT_GT(run->output.rfind("\x1b[<u"), run->output.rfind("\x1b[>1u"));
+}
+
 TEST(TerminalEnds, FullStandardOutputStopsWithTheReportOnStandardError) {
   RunOptions options = WithListing(3);
   options.stdoutFile = "/dev/full";

@@ -1,21 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/terminal_answers.h"
-
 #include <vector>
+
+#include "platform/key_decoder.h"
+#include "platform/terminal_answers.h"
 
 namespace {
 
 const std::vector<int> kListingStops = {10, 30, 40, 50, 60, 62, 70};
 
-// Feeds `input` byte by byte, as the start reads it; returns the bytes left for the key decoder.
+// Feeds `input` through the key decoder byte by byte, as the start reads it, the answers into
+// `answers`; at the end the wait for the rest of a key is given up. Returns the bytes of the keys.
 std::string Scan(const std::string& input, TerminalAnswers& answers) {
-  AnswerScan scan;
+  KeyDecoder decoder;
+  std::vector<TerminalInput> inputs;
+  for (char byte : input) DecodeKeys(decoder, std::string_view(&byte, 1), inputs);
+  EndEscapeWait(decoder, inputs);
   std::string keys;
-  for (char byte : input) keys += ScanAnswerByte(scan, answers, byte);
-  return keys + EndAnswerScan(scan);
+  for (const TerminalInput& in : inputs) {
+    if (in.kind == InputKind::Answer) TakeStateAnswer(in.bytes, answers);
+    if (in.kind == InputKind::Key) keys += in.bytes;
+  }
+  return keys;
 }
 
 int ModeAnswerOf(const TerminalAnswers& answers, int number) {
@@ -91,4 +98,20 @@ TEST(TerminalAnswers, RestorePutsBackWhatWasAnsweredOrTheUsualSetting) {
   EXPECT_EQ(RestoreText(none, kListingStops, true, 30),
             usualTabs + "\x1b[0 q\x1b[?5l\x1b[?7h\x1b[?12l\x1b[?25h");
   EXPECT_EQ(SetProgramTabStops(none, kListingStops, 30).substr(0, 4), "\x1b[3g");
+}
+
+TEST(TerminalAnswers, EightBitIntroducersAndBellEndedStringsAreAnswersToo) {
+  // A terminal without UTF-8 may answer with CSI and DCS as single bytes and end a string with
+  // ST (0x9C) or BEL; answers to other questions (the keyboard protocols') change nothing.
+  TerminalAnswers answers;
+  EXPECT_EQ(Scan("\x9b?25;2$y\x90"
+                 "1$r3 q\x9c\x1bP1$r7m\x07\x1b[?1u\x1b[>4;0m\x9b"
+                 "0n",
+                 answers),
+            "");
+  EXPECT_EQ(ModeAnswerOf(answers, 25), kModeReset);
+  EXPECT_EQ(answers.cursorStyle, 3);
+  EXPECT_EQ(answers.rendition, "7");
+  EXPECT_FALSE(answers.tabStopsAnswered);
+  EXPECT_TRUE(answers.statusAnswered);
 }

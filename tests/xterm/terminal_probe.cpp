@@ -1,8 +1,9 @@
 // Asks the terminal it runs in for its state and writes the answers to a file, one line each:
 // the DEC private and ANSI modes (DECRQM), the settings of DECRQSS (graphic rendition, cursor
 // style, scroll region, left and right margins), the tab stops (DECTABSR), the character sets in
-// use (from DECCIR) and the terminal's line settings (termios). Run before and after a program,
-// the two files tell whether the program gave the terminal back as it found it.
+// use (from DECCIR), the keyboard's modifyOtherKeys setting and the terminal's line settings
+// (termios). Run before and after a program, the two files tell whether the program gave the
+// terminal back as it found it.
 //
 //   terminal_probe OUTPUT [TEXT]   writes TEXT to the terminal first (a state to start from)
 #include <fcntl.h>
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
   for (int mode : kPrivateModes) questions += "\x1b[?" + std::to_string(mode) + "$p";
   for (int mode : kAnsiModes) questions += "\x1b[" + std::to_string(mode) + "$p";
   for (const char* setting : kSettings) questions += std::string("\x1bP$q") + setting + "\x1b\\";
-  questions += "\x1b[2$w\x1b[1$w\x1b[5n";
+  questions += "\x1b[2$w\x1b[1$w\x1b[?4m\x1b[5n";
   Send(tty, questions);
   std::string answers = ReadAnswers(tty);
   tcsetattr(tty, TCSANOW, &before);
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
   std::fprintf(out, "DECTABSR %s\n", Visible(Answer(answers, "\x1bP2$u", "\x1b\\")).c_str());
   std::fprintf(out, "CHARSETS %s\n",
                Visible(CharacterSets(Answer(answers, "\x1bP1$u", "\x1b\\"))).c_str());
+  std::fprintf(out, "MODIFYOTHERKEYS %s\n", Visible(Answer(answers, "\x1b[>4", "m")).c_str());
   std::fprintf(out, "TERMIOS %x %x %x %x", before.c_iflag, before.c_oflag, before.c_cflag,
                before.c_lflag);
   for (std::size_t i = 0; i < NCCS; ++i) std::fprintf(out, " %x", before.c_cc[i]);

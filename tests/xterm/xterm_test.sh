@@ -52,8 +52,9 @@ wait_until '[ -s "$work/display" ]' 10 || skip "no X server starts: $(cat "$work
 export DISPLAY=":$(cat "$work/display")"
 
 # The user's own settings before the run, which must come back: a steady underline cursor,
-# blinking off, reverse screen on, autowrap off, tab stops in columns 5 and 13 only.
-user_settings=$'\e[4 q\e[?12l\e[?5h\e[?7l\e[3g\e[5G\eH\e[13G\eH\e[G'
+# blinking off, reverse screen on, autowrap off, tab stops in columns 5 and 13 only, and the
+# keyboard's modifyOtherKeys at 1 (the run switches it to 2 while it reads keys).
+user_settings=$'\e[4 q\e[?12l\e[?5h\e[?7l\e[3g\e[5G\eH\e[13G\eH\e[G\e[>4;1m'
 # What a crashed full-screen program or a binary file shown by cat leaves: a scroll region,
 # origin mode, insert mode and the line-drawing set. None of it is a user's setting: the run
 # starts by resetting it and leaves it reset.
