@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal_input.h"
 #include "platform/terminal_state.h"
@@ -202,25 +203,50 @@ TEST(KeySequenceGuard, AStringStartAloneIsAnAltKey) {
 }
 
 // A terminal's bytes that once made the decoder take a control sequence the guard had held as
-// whole, and read outside its tables: an operating system command begun, its wait over in the
-// middle of a sequence, the sequence's last byte after that.
+// whole, and read outside its tables: an operating system command begun (ESC ]), its wait over
+// in the middle of a sequence with an intermediate byte (ESC [ SP ...), the sequence's last byte
+// after that. The string's start is taken as an Alt key that the program does not know, its
+// contents as typed keys; as long as the last byte comes before a second wait has run out, the
+// sequence is dropped whole. After that, its Escape is a key and the rest typed text.
 TEST(KeySequenceGuard, ASequenceAfterAStringWhoseWaitRanOutStaysGuarded) {
   const std::string bytes(
       "jD\x1b]z\x01\x01\x00\x1b"
       "Fz\x01\x1b[ \xf5\xf5\x1b"
       "F",
       19);
+  const Key kAlt{KeyName::AltKey, 0}, kCtrl2{KeyName::Ctrl2, 0};
+  auto typed = [](char c) { return Key{KeyName::Char, static_cast<std::uint8_t>(c)}; };
+  // j D z ^A ^A, ^@ (Ctrl-2), ESC F (Alt-F), z ^A.
+  const std::vector<Key> kTyped = {typed('j'), typed('D'), typed('z'), typed(1), typed(1),
+                                   kCtrl2,     kAlt,       typed('z'), typed(1)};
+  struct Case {
+    std::int64_t pause;
+    std::vector<Key> after;  // the keys after kTyped
+  };
+  const Case cases[] = {
+      {0, {}},
+      {30, {}},
+      {kKeySequenceWaitMs, {}},
+      {kKeySequenceWaitMs + 10, {}},
+      {2 * kKeySequenceWaitMs + 20, {typed(27), typed('['), typed(' '), kAlt}},
+      {300, {typed(27), typed('['), typed(' '), typed(27), typed('F')}},
+  };
   for (bool utf8 : {false, true}) {
-    for (std::int64_t pause : {0, 30, kKeySequenceWaitMs, kKeySequenceWaitMs + 10, 300}) {
+    for (const Case& c : cases) {
       TerminalInput input(utf8);
       input.Push(bytes.substr(0, 18), 0);
-      for (std::int64_t at = 0; at < pause; at += 5) input.Check(at);
-      input.Push(bytes.substr(18), pause);
-      input.WaitsEnd(pause);
-      input.Push("x", pause + 1000);  // the decoder is still in step
-      ASSERT_FALSE(input.keys.empty());
-      EXPECT_EQ(input.keys.back().code, 'x') << "pause " << pause;
-      EXPECT_EQ(input.keys.front().code, 'j');
+      for (std::int64_t at = 0; at < c.pause; at += 5) input.Check(at);  // the program's polls
+      input.Push(bytes.substr(18), c.pause);
+      input.WaitsEnd(c.pause);
+      input.Push("x", c.pause + 1000);  // the decoder is still in step
+      std::vector<Key> expected = kTyped;
+      expected.insert(expected.end(), c.after.begin(), c.after.end());
+      expected.push_back(typed('x'));
+      ASSERT_EQ(input.keys.size(), expected.size()) << "pause " << c.pause << " utf8 " << utf8;
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(input.keys[i].name, expected[i].name) << "key " << i << ", pause " << c.pause;
+        EXPECT_EQ(input.keys[i].code, expected[i].code) << "key " << i << ", pause " << c.pause;
+      }
     }
   }
 }
