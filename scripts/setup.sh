@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake make pkg-config libtickit-dev libtermkey-dev libunibilium-dev libvterm-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev dpkg-dev
-          python3 lintian)
+          python3 xvfb xfonts-base xterm xdotool x11-utils lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -20,8 +20,14 @@ std::optional<Key> TakeKey(TextScreen& screen, Keyboard& keyboard) {
 }
 
 void DiscardTypeAhead(TextScreen& screen, Keyboard& keyboard) {
-  PollKeys(screen, keyboard, false);
   keyboard.queue.clear();
+  // Redirected input holds no keys typed ahead, only the keys still to come: what the run has
+  // not read stays there for the next reader.
+  if (keyboard.source != KeySource::Terminal) return;
+  do {
+    keyboard.queue.clear();
+    PollKeys(screen, keyboard, false);
+  } while (!keyboard.queue.empty());
 }
 
 std::string ReadKey(TextScreen& screen, Keyboard& keyboard) {

@@ -16,7 +16,8 @@ bool KeyWaiting(TextScreen& screen, Keyboard& keyboard);
 // the source has ended (redirected input used up) or when there is none.
 std::optional<Key> TakeKey(TextScreen& screen, Keyboard& keyboard);
 
-// Empties the type-ahead queue, taking in and dropping what the source has ready.
+// Empties the type-ahead queue, taking in and dropping every key the terminal has ready.
+// Redirected input keeps what the run has not read yet.
 void DiscardTypeAhead(TextScreen& screen, Keyboard& keyboard);
 
 // The single-key read: shows `screen`, waits for one key without echoing it and returns its byte

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 #include "errors/error_stop.h"
+#include "files/channel_errors.h"
 #include "platform/code_page_437.h"
+#include "platform/host_errors.h"
 #include "platform/signals.h"
 #include "platform/terminal_draw.h"
 #include "platform/terminal_moves.h"
@@ -23,16 +26,31 @@ bool SameCell(const ScreenCell& a, const ScreenCell& b) {
   return a.code == b.code && a.attribute == b.attribute;
 }
 
-void WriteRedirectedOutput(TextScreen& screen) {
-  const std::string& bytes = screen.redirectedBytes;
+// A write to standard output that fails stops the run: a closed pipe quietly, as SIGPIPE would
+// stop other programs, anything else with the error number of the failure. Output that comes
+// after that, or once the run is ending, is dropped.
+void FailRedirectedOutput(TerminalState& terminal, int hostErrno) {
+  bool stops = !terminal.outputFailed && !terminal.ending;
+  terminal.outputFailed = true;
+  if (!stops) return;
+  if (hostErrno == EPIPE) SignalStop(SIGPIPE);
+  RaiseError(TransferFailureError(ConditionOfHostError(hostErrno)));
+}
+
+void WriteRedirectedOutput(TerminalState& terminal, TextScreen& screen) {
+  std::string bytes;
+  bytes.swap(screen.redirectedBytes);
+  if (terminal.outputFailed) return;
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;  // a closed pipe or a full disk: the output is lost, the run goes on
+    if (written <= 0) {
+      FailRedirectedOutput(terminal, written < 0 ? errno : EIO);
+      return;
+    }
     done += static_cast<std::size_t>(written);
   }
-  screen.redirectedBytes.clear();
 }
 
 int VisibleRows(const TerminalState& terminal) {
@@ -252,12 +270,24 @@ void SetPen(TerminalState& terminal, CellAttribute attribute) {
 
 void PresentScreen(TextScreen& screen) {
   if (int signal = PendingStopSignal()) SignalStop(signal);
+  TakeJobControlSignals(screen);
   DrawModel(screen);
 }
 
+bool StandardOutputFailed() {
+  return TheTerminal().outputFailed;
+}
+
+void WriteErrorOutput(TextScreen& screen, const std::string& text) {
+  // The screen goes out first, so that a report on a terminal stands where the screen's cursor is
+  // and is not drawn over.
+  DrawModel(screen);
+  [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+}
+
 void DrawModel(TextScreen& screen) {
-  if (!screen.redirectedBytes.empty()) WriteRedirectedOutput(screen);
   TerminalState& terminal = TheTerminal();
+  if (!screen.redirectedBytes.empty()) WriteRedirectedOutput(terminal, screen);
   if (terminal.term == nullptr || terminal.ended) {
     screen.pendingScrolls.clear();
     screen.repaintAll = false;

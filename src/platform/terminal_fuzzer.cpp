@@ -2,9 +2,10 @@
 // whose lowest bit says whether the terminal speaks UTF-8 and whose other bits give the size of
 // the pieces in which the bytes come (0: all at once); one byte, the milliseconds between two
 // pieces; then the bytes the terminal sends. The time is the target's own: each piece is given
-// to the input layer when it arrives, and between pieces, and after the last, the input layer is
-// asked about its wait for the rest of a key sequence whenever the program's wait for keys would
-// ask it (on entering the wait, and when the wait's timeout runs out before the next piece).
+// to the input layer when it arrives, byte by byte as the program reads it, and the input layer
+// is asked about its wait for the rest of a key sequence whenever the program's wait for keys
+// would ask it (on entering the wait, and again when the wait's timeout runs out before the next
+// byte comes).
 // Nothing may crash; every key in the queue must be one the program can take; and once every
 // wait is over and the guard holds nothing (a one-byte sequence start holds on without a wait,
 // as the decoder would), the guard and the decoder must be in step: Up and a letter sent then
@@ -30,9 +31,8 @@ std::int64_t WaitForKeys(TerminalState& terminal, std::deque<Key>& queue, std::i
   for (;;) {
     int timeout = CheckKeyWait(terminal, nowMs, queue);
     if (timeout < 0) return arrivalMs < 0 ? nowMs : arrivalMs;
-    if (arrivalMs >= 0 && nowMs + timeout >= arrivalMs) return arrivalMs;  // the bytes come first
-    nowMs += timeout;
-    CheckKeyWait(terminal, nowMs, queue);  // the timeout has run out
+    if (arrivalMs >= 0 && nowMs + timeout >= arrivalMs) return arrivalMs;  // the byte comes first
+    nowMs += timeout;  // the timeout runs out: the wait asks again
   }
 }
 
@@ -57,11 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
   if (piece == 0) piece = bytes.size();
 
+  // The program reads the terminal one byte at a time: a piece is read byte by byte at once.
   std::int64_t now = 0;
-  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
     std::int64_t arrival = static_cast<std::int64_t>(at / piece) * pauseMs;
     now = WaitForKeys(terminal, queue, now, arrival);
-    PushTerminalBytes(terminal, bytes.substr(at, piece), now, queue);
+    PushTerminalBytes(terminal, bytes.substr(at, 1), now, queue);
   }
   now = WaitForKeys(terminal, queue, now, -1);
   CheckQueue(queue);
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::size_t before = queue.size();
-  PushTerminalBytes(terminal, "\x1b[Ax", now + 1, queue);
+  for (char c : std::string_view("\x1b[Ax")) PushTerminalBytes(terminal, {&c, 1}, now + 1, queue);
   FUZZ_REQUIRE(CheckKeyWait(terminal, now + 1, queue) == -1);
   FUZZ_REQUIRE(queue.size() == before + 2);
   FUZZ_REQUIRE(queue[before].name == KeyName::Up);

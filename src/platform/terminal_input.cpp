@@ -26,61 +26,81 @@
 
 namespace {
 
+// How long the start's questions may take to be answered. Only a terminal that does not answer
+// the status question makes the run wait that long, once.
+constexpr int kAnswerWaitMs = 500;
+
 // Waits until `fd`, or a signal, has something, or `timeoutMs` passes (-1: no limit). Returns
-// the events of `fd`; ends the run when a stop signal has arrived.
-short WaitReadable(int fd, int timeoutMs) {
+// the events of `fd`; ends the run when a stop signal has arrived, and stops and continues it on
+// a job-control signal (then `screen` is drawn whole again).
+short WaitReadable(TextScreen& screen, int fd, int timeoutMs) {
   struct pollfd fds[2] = {{fd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
   int count = fds[1].fd >= 0 ? 2 : 1;
   int ready = poll(fds, count, timeoutMs);
   if (int signal = PendingStopSignal()) SignalStop(signal);
+  if (TakeJobControlSignals(screen)) {
+    DrawModel(screen);
+    return 0;
+  }
   return ready > 0 ? fds[0].revents : 0;
 }
 
-void PollInputBytes(Keyboard& keyboard, bool wait) {
+// Redirected input is read one byte, one key, at a time: what the run does not take stays in a
+// pipe for whatever reads it next (and a file's position stays behind the last byte taken).
+void PollInputBytes(TextScreen& screen, Keyboard& keyboard, bool wait) {
   while (!keyboard.inputEnded) {
-    if (!WaitReadable(STDIN_FILENO, wait ? -1 : 0)) {
+    if (!WaitReadable(screen, STDIN_FILENO, wait ? -1 : 0)) {
       if (!wait) return;
       continue;
     }
-    unsigned char bytes[512];
-    ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    unsigned char byte = 0;
+    ssize_t count = read(STDIN_FILENO, &byte, 1);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (count <= 0) {
       keyboard.inputEnded = true;
       return;
     }
-    for (ssize_t i = 0; i < count; ++i) keyboard.queue.push_back(Key{KeyName::Char, bytes[i]});
+    keyboard.queue.push_back(Key{KeyName::Char, byte});
     return;
   }
 }
 
-// Reads what the terminal has sent and gives it to the key decoder. False when the terminal has
-// gone away.
+// Reads one byte of what the terminal has sent and gives it to the key decoder. False when the
+// terminal has gone away.
 bool TakeTerminalInput(TerminalState& terminal, std::deque<Key>& queue) {
-  char bytes[512];
-  ssize_t count = read(terminal.ttyFd, bytes, sizeof bytes);
+  char byte = 0;
+  ssize_t count = read(terminal.ttyFd, &byte, 1);
   if (count < 0) return errno == EINTR || errno == EAGAIN;
   if (count == 0) return false;
-  PushTerminalBytes(terminal, std::string_view(bytes, static_cast<std::size_t>(count)),
-                    InputClockMs(), queue);
+  PushTerminalBytes(terminal, std::string_view(&byte, 1), InputClockMs(), queue);
   return true;
 }
 
+// The terminal is read one byte at a time, and only until the decoder has a key: what is typed
+// behind the key that ends the run stays in the terminal for the program that reads it next.
 void PollTerminal(TextScreen& screen, Keyboard& keyboard, bool wait) {
   TerminalState& terminal = TheTerminal();
-  do {
+  // Keys typed before or during the start come first.
+  while (!terminal.earlyKeys.empty()) {
+    keyboard.queue.push_back(terminal.earlyKeys.front());
+    terminal.earlyKeys.pop_front();
+  }
+  while (keyboard.queue.empty()) {
+    // A lone Escape is told from the start of a key sequence by a short timeout.
     int timeout = CheckKeyWait(terminal, InputClockMs(), keyboard.queue);
-    if (!wait && timeout < 0) timeout = 0;
-    short events = WaitReadable(terminal.ttyFd, timeout);
+    if (!keyboard.queue.empty()) break;
+    bool pending = timeout >= 0;
+    if (!wait && !pending) timeout = 0;
+    short events = WaitReadable(screen, terminal.ttyFd, timeout);
     if (events & POLLIN) {
       if (!TakeTerminalInput(terminal, keyboard.queue)) SignalStop(SIGHUP);
     } else if (events & (POLLHUP | POLLERR)) {
       SignalStop(SIGHUP);  // the terminal has gone away
-    } else {
-      CheckKeyWait(terminal, InputClockMs(), keyboard.queue);
+    } else if (!wait && !pending) {
+      break;  // nothing is ready
     }
     DrawModel(screen);  // a resize while waiting draws the whole grid again
-  } while (wait && keyboard.queue.empty());
+  }
 }
 
 // The key of a decoded event, named as TranslateTerminalKey reads it: a typed character by its
@@ -158,6 +178,35 @@ void CloseKeyDecoder(TerminalState& terminal) {
   terminal.keys = nullptr;
 }
 
+void TakeStartAnswers(TerminalState& terminal) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+  while (!terminal.answers.statusAnswered) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    struct pollfd tty = {terminal.ttyFd, POLLIN, 0};
+    int ready = poll(&tty, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (tty.revents & POLLIN) == 0) break;
+    char byte = 0;
+    ssize_t count = read(terminal.ttyFd, &byte, 1);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) break;
+    std::string keys = ScanAnswerByte(terminal.answerScan, terminal.answers, byte);
+    if (!keys.empty()) PushTerminalBytes(terminal, keys, InputClockMs(), terminal.earlyKeys);
+  }
+  std::string held = EndAnswerScan(terminal.answerScan);
+  if (!held.empty()) PushTerminalBytes(terminal, held, InputClockMs(), terminal.earlyKeys);
+  SetCrashRestoreText(CrashRestoreText(terminal).c_str());
+}
+
+void ReturnUntakenInput(Keyboard& keyboard) {
+  if (keyboard.source != KeySource::Input || keyboard.queue.empty()) return;
+  // Bytes read but not taken go back to a file that can be positioned.
+  lseek(STDIN_FILENO, -static_cast<off_t>(keyboard.queue.size()), SEEK_CUR);
+  keyboard.queue.clear();
+}
+
 void PushTerminalBytes(TerminalState& terminal, std::string_view bytes, std::int64_t nowMs,
                        std::deque<Key>& queue) {
   GiveDecoder(terminal, GuardKeySequences(terminal.keyScan, bytes), nowMs, queue);
@@ -186,7 +235,7 @@ void PollKeys(TextScreen& screen, Keyboard& keyboard, bool wait) {
     case KeySource::None:
       return;
     case KeySource::Input:
-      PollInputBytes(keyboard, wait);
+      PollInputBytes(screen, keyboard, wait);
       return;
     case KeySource::Terminal:
       PollTerminal(screen, keyboard, wait);

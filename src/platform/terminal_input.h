@@ -21,3 +21,7 @@ std::int64_t InputClockMs();
 // over. Redirected input that is used up sets `inputEnded`; a terminal that has gone away ends the
 // run as a hang-up would. Ends the run when a stop signal arrives while waiting.
 void PollKeys(TextScreen& screen, Keyboard& keyboard, bool wait);
+
+// At the end of a run: redirected input from a file that can be positioned is put back to the
+// first byte that the run has not taken.
+void ReturnUntakenInput(Keyboard& keyboard);

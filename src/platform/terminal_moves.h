@@ -16,7 +16,6 @@ bool ByLineFeed(const TerminalState& terminal, int row);
 void MoveTo(TerminalState& terminal, int row, int column);
 int EraseBytes(int count);
 
-// The sequences that set the program's tab stops (`tabStops` of the terminal's record), and that
-// put back the usual ones (every eighth column) on a terminal `columns` wide.
+// The sequences that set the program's tab stops (`tabStops` of the terminal's record; the
+// terminal's own cleared as SetProgramTabStops says).
 std::string ProgramTabStops(const TerminalState& terminal);
-std::string UsualTabStops(int columns);

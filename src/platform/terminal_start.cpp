@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <tickit.h>
@@ -14,7 +13,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -24,6 +22,7 @@ extern "C" {
 #include <string_view>
 
 #include "platform/signals.h"
+#include "platform/terminal_answers.h"
 #include "platform/terminal_moves.h"
 #include "platform/terminal_sequences.h"
 #include "platform/terminal_state.h"
@@ -57,7 +56,8 @@ void TakeRawKeyboard(TerminalState& terminal) {
   raw.c_oflag |= OPOST | ONLCR;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(terminal.ttyFd, TCSAFLUSH, &raw);
+  // At once, and without flushing: keys typed before the start stay typed ahead.
+  tcsetattr(terminal.ttyFd, TCSANOW, &raw);
 }
 
 // Whether the user's terminal, by its terminfo entry, erases in the current background colour.
@@ -70,40 +70,85 @@ bool ErasesInColour(const char* term) {
   return erases;
 }
 
-void OpenTerminal(TerminalState& terminal) {
-  const char* term = std::getenv("TERM");
-  terminal.erasesInColour = ErasesInColour(term);
-  // The terminal library's own xterm driver speaks what every terminal in use understands,
-  // the bright colours (SGR 90 to 97) included, whatever terminfo claims.
-  std::string termType = term != nullptr && std::strncmp(term, "xterm", 5) == 0 ? term : "xterm";
-  struct TickitTermBuilder builder;
-  std::memset(&builder, 0, sizeof builder);
-  builder.termtype = termType.c_str();
-  // The library only draws: the keys are read and decoded by the input layer.
-  builder.open = TickitTermBuilder::TICKIT_OPEN_FDS;
-  builder.input_fd = -1;
-  builder.output_fd = terminal.ttyFd;
-  builder.output_buffersize = 16384;
-  cc_t erase = terminal.savedModes.c_cc[VERASE];
-  if (erase != 0 && erase != _POSIX_VDISABLE) terminal.eraseKey[0] = static_cast<char>(erase);
-  if (!OpenKeyDecoder(terminal, termType.c_str())) return;
-  terminal.term = tickit_term_build(&builder);
-  if (terminal.term == nullptr) {
-    CloseKeyDecoder(terminal);
-    return;
+void WriteToTerminal(const TerminalState& terminal, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t written = write(terminal.ttyFd, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    done += static_cast<std::size_t>(written);
   }
-  tickit_term_set_utf8(terminal.term, terminal.utf8);
-  tickit_term_setctl_int(terminal.term, TICKIT_TERMCTL_ALTSCREEN, 0);
-  tickit_term_setctl_int(terminal.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
-  tickit_term_print(terminal.term, kHideCursor);
-  TakeRawKeyboard(terminal);
-  ReadTerminalSize(terminal);
-  // Whatever the terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
+}
+
+// What the terminal library writes while it is built: its own questions and a margin mode the
+// program has no use for. Nothing of it goes to the terminal.
+void DropLibraryStart(TickitTerm*, const char*, size_t, void*) {}
+
+// Puts the terminal into the state that the drawing relies on and clears it: whatever the
+// terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
+void PrepareScreen(TerminalState& terminal) {
+  tickit_term_print(terminal.term, DrawingStateText().c_str());
   TickitPen* plain = tickit_pen_new();
   tickit_term_setpen(terminal.term, plain);
   tickit_pen_unref(plain);
   tickit_term_clear(terminal.term);
   tickit_term_print(terminal.term, ProgramTabStops(terminal).c_str());
+  terminal.atRow = 0;
+  terminal.shownAttribute = -1;
+  terminal.shownValid = false;
+  terminal.cursorShown = false;
+  terminal.cursorShape = 0;
+}
+
+// A run started in the background, or continued there, stops until it is in the foreground: the
+// terminal belongs to the shell until then.
+void WaitForForeground(const TerminalState& terminal) {
+  for (;;) {
+    pid_t foreground = tcgetpgrp(terminal.ttyFd);
+    if (foreground < 0 || foreground == getpgrp()) return;
+    StopProcess(SIGTTOU);
+  }
+}
+
+void OpenTerminal(TerminalState& terminal) {
+  const char* term = std::getenv("TERM");
+  terminal.erasesInColour = ErasesInColour(term);
+  WaitForForeground(terminal);
+  TakeRawKeyboard(terminal);
+  // The questions go out before anything is changed, and their answers are in before the screen
+  // is prepared: they tell the state the run found, to be given back at its end. The keyboard
+  // is raw already, so that no answer is echoed.
+  WriteToTerminal(terminal, StateQuestions());
+  // The terminal library's own xterm driver speaks what every terminal in use understands,
+  // the bright colours (SGR 90 to 97) included, whatever terminfo claims. It only draws: the keys
+  // are decoded by the input layer, so it switches no keypad mode either.
+  std::string termType = term != nullptr && std::strncmp(term, "xterm", 5) == 0 ? term : "xterm";
+  struct TickitTermBuilder builder;
+  std::memset(&builder, 0, sizeof builder);
+  builder.termtype = termType.c_str();
+  builder.open = TickitTermBuilder::TICKIT_OPEN_FDS;
+  builder.input_fd = -1;
+  builder.output_fd = -1;
+  builder.output_func = DropLibraryStart;
+  builder.output_buffersize = 16384;
+  terminal.term = tickit_term_build(&builder);
+  cc_t erase = terminal.savedModes.c_cc[VERASE];
+  if (erase != 0 && erase != _POSIX_VDISABLE) terminal.eraseKey[0] = static_cast<char>(erase);
+  if (terminal.term != nullptr && !OpenKeyDecoder(terminal, termType.c_str())) {
+    tickit_term_unref(terminal.term);
+    terminal.term = nullptr;
+  }
+  if (terminal.term == nullptr) {
+    tcsetattr(terminal.ttyFd, TCSANOW, &terminal.savedModes);
+    return;
+  }
+  tickit_term_flush(terminal.term);
+  tickit_term_set_output_func(terminal.term, nullptr, nullptr);
+  tickit_term_set_output_fd(terminal.term, terminal.ttyFd);
+  tickit_term_set_utf8(terminal.term, terminal.utf8);
+  ReadTerminalSize(terminal);
+  TakeStartAnswers(terminal);
+  PrepareScreen(terminal);
   tickit_term_flush(terminal.term);
 }
 
@@ -143,35 +188,23 @@ TerminalStart StartTerminal(std::span<const int> tabStops) {
 
 namespace {
 
-// How long the end of a run waits for the terminal to answer its status question.
-constexpr int kAnswerWaitMs = 200;
-
-// Takes in whatever the terminal still has to say before the keyboard goes back to the shell:
-// the answers to the questions of the start, which a terminal may send late, and which would
-// otherwise be read as typed by the shell after the run (when standard input is not the
-// terminal, nothing of the run reads them at all). A device status question goes last; since a
-// terminal answers in order, its answer means that every earlier one has come. A terminal that
-// does not answer costs the wait once, at the end.
-void DrainTerminalAnswers(TerminalState& terminal) {
-  tickit_term_print(terminal.term, kStatusQuestion);
+// Puts the terminal's cursor where the model's stands and gives the terminal back as the start
+// found it: the user's colours, tab stops, modes and cursor, and the keyboard's own modes. At the
+// end the terminal library lets go of the terminal first (`tearDown`), so that nothing of it
+// comes after.
+void GiveTerminalBack(TerminalState& terminal, const TextScreen& screen, bool tearDown) {
+  tickit_term_goto(terminal.term, std::max(std::min(screen.row, terminal.lines), 1) - 1,
+                   std::min(screen.column, kScreenColumns) - 1);
+  TickitPen* plain = tickit_pen_new();
+  tickit_term_setpen(terminal.term, plain);
+  tickit_pen_unref(plain);
   tickit_term_flush(terminal.term);
-  std::string seen;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    struct pollfd tty = {terminal.ttyFd, POLLIN, 0};
-    if (left.count() <= 0 || poll(&tty, 1, static_cast<int>(left.count())) <= 0) return;
-    char bytes[512];
-    ssize_t count = read(terminal.ttyFd, bytes, sizeof bytes);
-    if (count <= 0) return;
-    seen.append(bytes, static_cast<std::size_t>(count));
-    if (seen.find(kStatusWell) != std::string::npos ||
-        seen.find(kStatusFault) != std::string::npos) {
-      return;
-    }
-    if (seen.size() > 64) seen.erase(0, seen.size() - 8);  // keep only what may start an answer
+  if (tearDown) {
+    tickit_term_teardown(terminal.term);
+    tickit_term_flush(terminal.term);
   }
+  WriteToTerminal(terminal, CrashRestoreText(terminal));
+  tcsetattr(terminal.ttyFd, TCSADRAIN, &terminal.savedModes);
 }
 
 }  // namespace
@@ -179,26 +212,42 @@ void DrainTerminalAnswers(TerminalState& terminal) {
 void EndTerminal(TextScreen& screen) {
   TerminalState& terminal = TheTerminal();
   if (terminal.ended) return;
+  terminal.ending = true;
   screen.cursorShown = false;
   DrawModel(screen);
   terminal.ended = true;
   if (terminal.term == nullptr) return;
-  tickit_term_print(terminal.term, UsualTabStops(terminal.columns).c_str());
-  tickit_term_goto(terminal.term, std::max(std::min(screen.row, terminal.lines), 1) - 1,
-                   std::min(screen.column, kScreenColumns) - 1);
-  TickitPen* plain = tickit_pen_new();
-  tickit_term_setpen(terminal.term, plain);
-  tickit_pen_unref(plain);
-  DrainTerminalAnswers(terminal);
-  if (terminal.shapeChanged) tickit_term_print(terminal.term, kTerminalsOwnCursor);
-  tickit_term_print(terminal.term, kShowCursor);
-  tickit_term_flush(terminal.term);
-  tickit_term_teardown(terminal.term);
-  tickit_term_flush(terminal.term);
-  tcsetattr(terminal.ttyFd, TCSADRAIN, &terminal.savedModes);
+  GiveTerminalBack(terminal, screen, true);
   tickit_term_unref(terminal.term);
   terminal.term = nullptr;
   CloseKeyDecoder(terminal);
+}
+
+bool TakeJobControlSignals(TextScreen& screen) {
+  int signal = TakeSuspendSignal();
+  bool continued = TakeContinued();
+  if (signal == 0 && !continued) return false;
+  TerminalState& terminal = TheTerminal();
+  bool active = terminal.term != nullptr && !terminal.ended;
+  if (signal != 0) {
+    // A process in the background gives the terminal back as well, instead of stopping again.
+    HoldTerminalStops(true);
+    if (active) GiveTerminalBack(terminal, screen, false);
+    HoldTerminalStops(false);
+    StopProcess(signal);
+  }
+  if (!active) return false;
+  WaitForForeground(terminal);
+  TakeContinued();
+  // Continued, by a shell's fg or by SIGCONT after any stop: the terminal may have been used by
+  // another program meanwhile, so it is taken and prepared again, to be drawn whole.
+  HoldTerminalStops(true);
+  TakeRawKeyboard(terminal);
+  ReadTerminalSize(terminal);
+  PrepareScreen(terminal);
+  tickit_term_flush(terminal.term);
+  HoldTerminalStops(false);
+  return true;
 }
 
 void ReadTerminalSize(TerminalState& terminal) {
@@ -212,10 +261,7 @@ void ReadTerminalSize(TerminalState& terminal) {
 }
 
 std::string CrashRestoreText(const TerminalState& terminal) {
-  std::string text = std::string(kPlainPen) + kShowCursor + kMarginModeOff + kCursorKeysNormal +
-                     kKeypadNumeric + UsualTabStops(terminal.columns);
-  if (terminal.shapeChanged) text += kTerminalsOwnCursor;
-  return text;
+  return RestoreText(terminal.answers, terminal.tabStops, terminal.shapeChanged, terminal.columns);
 }
 
 TerminalState& TheTerminal() {

@@ -15,6 +15,7 @@
 #include "console/keys.h"
 #include "console/screen_record.h"
 #include "platform/key_sequence_guard.h"
+#include "platform/terminal_answers.h"
 
 struct TerminalState {
   int ttyFd = -1;
@@ -36,6 +37,14 @@ struct TerminalState {
   int cursorShape = 0;  // 0 the terminal's own, else the DECSCUSR shape last set
   bool shapeChanged = false;
   bool ended = false;
+  bool ending = false;        // the end has begun: a failed write no longer stops the run
+  bool outputFailed = false;  // a write to redirected standard output has failed
+  // What the terminal told of its state before the run, and the scan of its input for that.
+  TerminalAnswers answers;
+  AnswerScan answerScan;
+  // Keys typed before or during the start, decoded while the answers were read; they go to the
+  // keyboard's queue at its first read.
+  std::deque<Key> earlyKeys;
   // Where the terminal's cursor stands after what was sent, 1-based (column 81: just behind the
   // last column); 0 when not known.
   int atRow = 0;
@@ -86,6 +95,17 @@ void SetPen(TerminalState& terminal, CellAttribute attribute);
 // without looking at signals; the terminal's end uses it directly.
 void DrawModel(TextScreen& screen);
 
-// What a crash writes to the terminal: colours reset, cursor shown, keypad and margin modes off,
-// the usual tab stops and, once it was changed, the terminal's own cursor shape.
+// What a crash writes to the terminal: the terminal given back as the start found it.
 std::string CrashRestoreText(const TerminalState& terminal);
+
+// Reads the answers to the start's questions: the terminal's input one byte at a time up to the
+// answer to the status question, which comes last, so that no byte behind it is read; keys typed
+// before or during the start go to `earlyKeys`. A terminal that does not answer costs a short
+// wait, once.
+void TakeStartAnswers(TerminalState& terminal);
+
+// Acts on a job-control signal that has arrived: a stop (SIGTSTP, SIGTTIN, SIGTTOU) gives the
+// terminal back with the cursor at `screen`'s and stops the process; once continued (also after
+// a stop from outside), the keyboard is taken raw again and the terminal prepared as at the
+// start. Returns true then: `screen` must be drawn whole again.
+bool TakeJobControlSignals(TextScreen& screen);
