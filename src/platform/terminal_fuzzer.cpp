@@ -5,7 +5,8 @@
 // after the wait for the rest of a key is over, as when a terminal sends slowly.
 // The rules: nothing crashes; every byte in comes out in exactly one key, answer or dropped
 // run, in order (a byte lost or read twice aborts); each key and answer, sent alone, reads the
-// same; and the program's own input calls queue exactly the keys the decoder read.
+// same; and the program's own input calls, reading byte by byte, queue exactly the keys the
+// decoder read from the pieces whole.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -88,13 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_REQUIRE(out == bytes);
 
-  // The same bytes through the program's own calls, on a terminal that writes nowhere.
+  // The same bytes through the program's own calls, on a terminal that writes nowhere: read one
+  // byte at a time, as the program reads the terminal, the wait ending between two pieces.
   TerminalState& terminal = TheTerminal();
   terminal = TerminalState{};
   terminal.keys = FreshDecoder(settings);
   Keyboard keyboard;
   for (std::size_t at = 0, step = piece ? piece : bytes.size() + 1; at < bytes.size(); at += step) {
-    PushTerminalBytes(terminal, bytes.substr(at, step), keyboard.queue);
+    for (char byte : bytes.substr(at, step)) {
+      PushTerminalBytes(terminal, std::string_view(&byte, 1), keyboard.queue);
+    }
     if (KeyPending(terminal.keys)) EndKeyWait(terminal, keyboard.queue);
   }
   FUZZ_REQUIRE(keyboard.queue.size() == keys.size());
