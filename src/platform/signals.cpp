@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <initializer_list>
+
+#include "platform/terminal_sequences.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ constexpr int kSuspendSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 void OnCrash(int signal) {
   if (gTtyFd >= 0) {
     // A sequence cut off in the middle by the crash would swallow the first bytes of the restore.
-    [[maybe_unused]] ssize_t cancelled = write(gTtyFd, "\x18", 1);
+    [[maybe_unused]] ssize_t cancelled = write(gTtyFd, kCancelSequence, 1);
     [[maybe_unused]] ssize_t written = write(gTtyFd, gCrashText, strlen(gCrashText));
     if (gHaveSavedModes) tcsetattr(gTtyFd, TCSANOW, &gSavedModes);
   }

@@ -20,10 +20,8 @@ inline constexpr char kTerminalsOwnCursor[] = "\x1b[0 q";
 inline constexpr char kClearTabStops[] = "\x1b[3g";
 inline constexpr char kSetTabStop[] = "\x1bH";
 
-// The device status question (DSR 5) and its two answers: all well, or a fault.
+// The device status question (DSR 5); terminal_answers reads its answer.
 inline constexpr char kStatusQuestion[] = "\x1b[5n";
-inline constexpr char kStatusWell[] = "\x1b[0n";
-inline constexpr char kStatusFault[] = "\x1b[3n";
 
 // The plain pen (SGR 0).
 inline constexpr char kPlainPen[] = "\x1b[m";
