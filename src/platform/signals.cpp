@@ -19,7 +19,10 @@ int gWakePipe[2] = {-1, -1};
 int gTtyFd = -1;
 struct termios gSavedModes;
 bool gHaveSavedModes = false;
-char gCrashText[1024] = "";
+// The restore text is bounded by what the terminal can tell within one answer (the key decoder
+// gives up on a string answer of 2048 bytes): at most about 1000 tab stops of 10 bytes each to set
+// again, the colours and the modes.
+char gCrashText[16384] = "";
 
 void WakeWaiter() {
   if (gWakePipe[1] >= 0) {

@@ -276,3 +276,25 @@ TEST(TerminalEnds, ClosedPipeOnStandardOutputEndsQuietlyAsSigpipe) {
   EXPECT_EQ(ReadFile(options.directory + "/default.pth"), "data\\\r\n");
   ExpectModesGivenBack(*run);
 }
+
+// A crash gives back all that the terminal told, however long: here a tab stop in every column
+// of a terminal 200 wide, reported while the run waits for its key.
+TEST(TerminalEnds, CrashGivesBackEveryTabStopTheTerminalTold) {
+  RunOptions options = InDirectory();
+  options.columns = 200;
+  ProgramRun run(options);
+  ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
+  std::string report = "\x1bP2$u1";
+  for (int column = 2; column <= 200; ++column) report += "/" + std::to_string(column);
+  SendKeys(*run, report + "\x1b\\");
+  ASSERT_TRUE(WaitForKeyRead(*run));
+  kill(run->pid, SIGSEGV);
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 128 + SIGSEGV);
+  std::string restore = run->output.substr(run->output.rfind("\x18"));
+  for (int column : {1, 100, 200}) {
+    EXPECT_NE(restore.find("\x1b[" + std::to_string(column) + "G\x1bH"), std::string::npos)
+        << column;
+  }
+  ExpectModesGivenBack(*run);
+}
