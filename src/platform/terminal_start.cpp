@@ -190,13 +190,15 @@ TerminalStart StartTerminal(std::span<const int> tabStops) {
 
 namespace {
 
-// Puts the terminal's cursor where the model's stands and gives the terminal back as the start
-// found it: the user's colours, tab stops, modes and cursor, and the keyboard's own modes. At the
-// end the terminal library lets go of the terminal first (`tearDown`), so that nothing of it
-// comes after.
+// Puts the terminal's cursor where the model's stands (unless a report was written behind it) and
+// gives the terminal back as the start found it: the user's colours, tab stops, modes and cursor,
+// and the keyboard's own modes. At the end the terminal library lets go of the terminal first
+// (`tearDown`), so that nothing of it comes after.
 void GiveTerminalBack(TerminalState& terminal, const TextScreen& screen, bool tearDown) {
-  tickit_term_goto(terminal.term, std::max(std::min(screen.row, terminal.lines), 1) - 1,
-                   std::min(screen.column, kScreenColumns) - 1);
+  if (!terminal.cursorBehindReport) {
+    tickit_term_goto(terminal.term, std::max(std::min(screen.row, terminal.lines), 1) - 1,
+                     std::min(screen.column, kScreenColumns) - 1);
+  }
   TickitPen* plain = tickit_pen_new();
   tickit_term_setpen(terminal.term, plain);
   tickit_pen_unref(plain);

@@ -242,8 +242,16 @@ TEST(TerminalEnds, FullStandardOutputStopsWithTheReportOnStandardError) {
   ProgramRun run(options);
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 61);
-  // Standard error is the terminal here.
-  EXPECT_TRUE(WaitForTextAnywhere(*run, "Disk full in module KAVORIN  at address ", 0));
+  // Standard error is the terminal here. The cursor is left behind the report, where the shell
+  // goes on: not above it, where the shell's prompt would write over it.
+  ASSERT_TRUE(WaitForTextAnywhere(*run, "Disk full in module KAVORIN  at address ", 0));
+  std::vector<std::string> rows = ScreenRows(*run);
+  int reportRow = 0;
+  while (rows[reportRow].find("Disk full in module") == std::string::npos) ++reportRow;
+  int row = 0, column = 0;
+  CursorAt(*run, row, column);
+  EXPECT_GT(row, reportRow + 1) << "report on row " << reportRow + 1;
+  EXPECT_EQ(column, 1);
   EXPECT_EQ(ReadFile(options.directory + "/default.pth"), "data\\\r\n");
   ExpectModesGivenBack(*run);
 }
