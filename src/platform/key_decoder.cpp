@@ -195,6 +195,8 @@ Reading ReadEscapeBeforeKey(const KeyDecoder& decoder, std::string_view s, bool 
   if (decoder.unambiguous) return escape;
   auto next = static_cast<unsigned char>(s[1]);
   if (next == kEscape) {
+    // Alt goes with a key that sends a sequence, once: before a third Escape the first is alone.
+    if (s.size() > 2 && static_cast<unsigned char>(s[2]) == kEscape) return escape;
     Reading inner = ReadEscape(decoder, s.substr(1), final);
     if (inner.wait) return inner;
     bool named = inner.hasPress && inner.press.key != TerminalKey::Character &&
