@@ -171,8 +171,10 @@ TableMatch MatchSequences(const std::vector<KeySequence>& sequences, std::string
   auto before = [](const KeySequence& entry, std::string_view bytes) {
     return std::string_view(entry.bytes) < bytes;
   };
+  // The sequences that begin with `s` follow one another from the first not below it: that one,
+  // or the one behind it where the first is `s` itself.
   auto at = std::lower_bound(sequences.begin(), sequences.end(), s, before);
-  for (auto it = at; it != sequences.end() && it <= at + 1; ++it) {
+  for (auto it = at; it != sequences.end() && it - at < 2; ++it) {
     if (it->bytes.size() > s.size() && it->bytes.compare(0, s.size(), s) == 0) match.longer = true;
   }
   for (std::size_t length = std::min(s.size(), kLongestTerminfoKey); length >= 2; --length) {
