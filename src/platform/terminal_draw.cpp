@@ -1,15 +1,18 @@
 // Drawing the model on the terminal: scrolls as scrolls, then only the cells that changed, in one
-// batch that is flushed before every wait for a key.
+// batch that goes out before every wait, for a key or for the host. A terminal smaller than the
+// grid shows the part of it around the cursor.
+#include "platform/terminal_draw.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "errors/error_stop.h"
 #include "platform/code_page_437.h"
 #include "platform/signals.h"
-#include "platform/terminal_draw.h"
 #include "platform/terminal_moves.h"
 #include "platform/terminal_start.h"
 #include "platform/terminal_state.h"
@@ -18,6 +21,9 @@ namespace {
 
 // The PC's colour numbers against the terminal's: blue and red (and cyan and brown) trade places.
 constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A change of this many rows at once is worth a trial of erasing the whole screen first.
+constexpr int kRowsForEraseTrial = 8;
 
 bool SameCell(const ScreenCell& a, const ScreenCell& b) {
   return a.code == b.code && a.attribute == b.attribute;
@@ -41,25 +47,56 @@ int VisibleRows(const Console& console) {
 int VisibleColumns(const Console& console) {
   return std::min(console.columns, kScreenColumns);
 }
+int FirstColumn(const Console& console) {
+  return console.columnOffset + 1;
+}
+int LastColumn(const Console& console) {
+  return console.columnOffset + VisibleColumns(console);
+}
+
+// The bytes of a move to the right between two grid columns of one row.
+int RightBytes(const Console& console, int from, int to) {
+  return MoveRightBytes(from - console.columnOffset, to - console.columnOffset);
+}
+
+// The part of the grid that a smaller terminal shows follows the cursor: the least offset that
+// keeps the cursor's row and column on the terminal, and row 25 too while the key labels stand
+// there, as long as the cursor's row stays on. A change of the part shown draws it all anew.
+void FollowCursor(Console& console, const TextScreen& screen) {
+  int rowOffset = std::max(0, screen.row - console.lines);
+  if (screen.keyLabelRow) {
+    rowOffset = std::max(rowOffset, std::min(kScreenRows - console.lines, screen.row - 1));
+  }
+  int column = std::min(screen.column, kScreenColumns);
+  int columnOffset = std::max(0, column - console.columns);
+  if (rowOffset == console.rowOffset && columnOffset == console.columnOffset) return;
+  console.rowOffset = rowOffset;
+  console.columnOffset = columnOffset;
+  console.shownValid = false;
+  console.atRow = 0;
+}
 
 void ApplyScroll(Console& console, const ScrollEvent& scroll) {
-  int width = VisibleColumns(console);
-  if (scroll.bottom > VisibleRows(console) || width <= 0) {
+  int top = scroll.top - console.rowOffset;
+  int bottom = scroll.bottom - console.rowOffset;
+  if (top < 1 || bottom > VisibleRows(console)) {
     console.shownValid = false;
     return;
   }
   SetPen(console, scroll.attribute);
+  ScrollTerminalRows(console, top, bottom);
   console.atRow = 0;  // the scroll moves the cursor
-  TickitRect band = {scroll.top - 1, 0, scroll.bottom - scroll.top + 1, width};
-  if (!tickit_term_scrollrect(console.term, band, 1, 0)) {
-    console.shownValid = false;
-    return;
-  }
   for (int row = scroll.top; row < scroll.bottom; ++row) {
     console.shown[row - 1] = console.shown[row];
   }
-  // Not every terminal fills the freed row in the current background: it is drawn afresh.
+  // Not every terminal fills the freed row in the current background, and one wider than the
+  // grid fills beyond it too: the row is drawn afresh.
   console.staleRows[scroll.bottom - 1] = true;
+  if (console.columns > kScreenColumns) {
+    GotoTerminal(console, bottom, kScreenColumns + 1);
+    Emit(console, "\x1b[m\x1b[K");
+    console.shownAttribute = -1;
+  }
 }
 
 bool IsBlank(const ScreenCell& cell) {
@@ -77,8 +114,8 @@ int BlankSpanEnd(const TextScreen& screen, int row, int first, int last) {
   return end;
 }
 
-// Draws columns first..last of `row`. Where the terminal erases in colour, a run of blanks inside
-// goes out as an erase when that and the move over it are shorter than the blanks.
+// Draws grid columns first..last of `row`. Where the terminal erases in colour, a run of blanks
+// inside goes out as an erase when that and the move over it are shorter than the blanks.
 void DrawRun(Console& console, const TextScreen& screen, int row, int first, int last) {
   MoveTo(console, row, first);
   std::string text;
@@ -86,7 +123,7 @@ void DrawRun(Console& console, const TextScreen& screen, int row, int first, int
   auto flush = [&] {
     if (text.empty()) return;
     SetPen(console, attribute);
-    tickit_term_printn(console.term, text.data(), text.size());
+    Emit(console, text);
     text.clear();
   };
   int column = first;
@@ -96,14 +133,15 @@ void DrawRun(Console& console, const TextScreen& screen, int row, int first, int
                       ? BlankSpanEnd(screen, row, column, last)
                       : column - 1;
     int count = spanEnd - column + 1;
-    int move = spanEnd < last ? MoveRightBytes(column, spanEnd + 1) : 0;
+    int move = spanEnd < last ? RightBytes(console, column, spanEnd + 1) : 0;
     if (count > 0 && EraseBytes(count) + move < count) {
       flush();
       attribute = cell.attribute;
       SetPen(console, attribute);
-      std::string erase = "\x1b[" + std::to_string(count) + "X";
-      if (spanEnd < last) erase += MoveRight(column, spanEnd + 1);
-      tickit_term_print(console.term, erase.c_str());
+      Emit(console, "\x1b[" + std::to_string(count) + "X");
+      if (spanEnd < last) {
+        Emit(console, MoveRight(column - console.columnOffset, spanEnd + 1 - console.columnOffset));
+      }
       for (int c = column; c <= spanEnd; ++c)
         console.shown[row - 1][c - 1] = screen.cells[row - 1][c - 1];
       console.atColumn = spanEnd < last ? spanEnd + 1 : column;  // an erase leaves the cursor
@@ -121,42 +159,50 @@ void DrawRun(Console& console, const TextScreen& screen, int row, int first, int
 }
 
 // The first column of the blank end of `row` that is worth erasing rather than writing: blanks in
-// one colour, without blink, of which enough differ from what the terminal shows. `width` + 1 when
+// one colour, without blink, of which enough differ from what the terminal shows. `last` + 1 when
 // there is none.
-int ErasableTail(const Console& console, const TextScreen& screen, int row, int width, bool all) {
+int ErasableTail(const Console& console, const TextScreen& screen, int row, bool all) {
   constexpr int kFewestCellsToErase = 6;  // an erase costs about as much as writing this many
   const auto& cells = screen.cells[row - 1];
-  int tail = width + 1;
-  while (tail > 1 && IsBlank(cells[tail - 2]) &&
-         cells[tail - 2].attribute == cells[width - 1].attribute) {
+  int first = FirstColumn(console);
+  int last = LastColumn(console);
+  int tail = last + 1;
+  while (tail > first && IsBlank(cells[tail - 2]) &&
+         cells[tail - 2].attribute == cells[last - 1].attribute) {
     --tail;
   }
-  if (!console.erasesInColour || tail > width || (cells[width - 1].attribute & 0x80) != 0) {
-    return width + 1;
+  if (!console.erasesInColour || tail > last || (cells[last - 1].attribute & 0x80) != 0) {
+    return last + 1;
   }
   int differing = 0;
-  for (int column = tail; column <= width; ++column) {
+  for (int column = tail; column <= last; ++column) {
     if (all || !SameCell(cells[column - 1], console.shown[row - 1][column - 1])) ++differing;
   }
-  return differing >= kFewestCellsToErase ? tail : width + 1;
+  return differing >= kFewestCellsToErase ? tail : last + 1;
 }
 
-// Erases columns first..width of `row` in the colour of the model's cells there.
-void EraseTail(Console& console, const TextScreen& screen, int row, int first, int width) {
+// Erases grid columns first..last of `row` in the colour of the model's cells there.
+void EraseTail(Console& console, const TextScreen& screen, int row, int first, int last) {
   MoveTo(console, row, first);
   SetPen(console, screen.cells[row - 1][first - 1].attribute);
-  tickit_term_print(console.term, ("\x1b[" + std::to_string(width - first + 1) + "X").c_str());
-  for (int column = first; column <= width; ++column) {
+  Emit(console, "\x1b[" + std::to_string(last - first + 1) + "X");
+  for (int column = first; column <= last; ++column) {
     console.shown[row - 1][column - 1] = screen.cells[row - 1][column - 1];
   }
 }
 
+bool RowShown(const Console& console, const TextScreen& screen, int row) {
+  return console.shownValid && !console.staleRows[row - 1] &&
+         std::memcmp(&screen.cells[row - 1], &console.shown[row - 1], sizeof screen.cells[0]) == 0;
+}
+
 void DrawRow(Console& console, const TextScreen& screen, int row) {
+  if (RowShown(console, screen, row)) return;
   bool all = !console.shownValid || console.staleRows[row - 1];
   console.staleRows[row - 1] = false;
-  int width = VisibleColumns(console);
-  int tail = ErasableTail(console, screen, row, width, all);
-  int column = 1;
+  int first = FirstColumn(console);
+  int tail = ErasableTail(console, screen, row, all);
+  int column = first;
   auto changed = [&](int c) {
     return all || !SameCell(screen.cells[row - 1][c - 1], console.shown[row - 1][c - 1]);
   };
@@ -165,10 +211,11 @@ void DrawRow(Console& console, const TextScreen& screen, int row) {
       ++column;
       continue;
     }
-    // Coming from the row above, the cursor starts in column 1: unchanged cells before the first
-    // change are written again where that is shorter than moving over them.
-    if (column > 1 && ByLineFeed(console, row) && column - 1 <= MoveRightBytes(1, column)) {
-      column = 1;
+    // Coming from the row above, the cursor starts in the first column: unchanged cells before
+    // the first change are written again where that is shorter than moving over them.
+    if (column > first && ByLineFeed(console, row) &&
+        column - first <= RightBytes(console, first, column)) {
+      column = first;
     }
     // Unchanged cells between two changed ones are written again where that costs no more bytes
     // than moving over them.
@@ -176,30 +223,67 @@ void DrawRow(Console& console, const TextScreen& screen, int row) {
     for (int next = column + 1; next < tail; ++next) {
       if (!changed(next)) continue;
       int gap = next - last - 1;
-      if (gap > MoveRightBytes(last + 1, next)) break;
+      if (gap > RightBytes(console, last + 1, next)) break;
       last = next;
     }
     DrawRun(console, screen, row, column, last);
     column = last + 1;
   }
-  if (tail <= width) EraseTail(console, screen, row, tail, width);
+  if (tail <= LastColumn(console)) EraseTail(console, screen, row, tail, LastColumn(console));
+}
+
+// The grid rows the terminal shows.
+int FirstRow(const Console& console) {
+  return console.rowOffset + 1;
+}
+int LastRow(const Console& console) {
+  return console.rowOffset + VisibleRows(console);
+}
+
+void DrawRows(Console& console, const TextScreen& screen) {
+  for (int row = FirstRow(console); row <= LastRow(console); ++row) DrawRow(console, screen, row);
+  console.shownValid = true;
+}
+
+// Where the terminal erases in colour and most of the screen changes, one erase of the whole
+// screen in the colour of its last cell and the rows drawn on that may take fewer bytes than the
+// rows drawn over what stood there: both are drawn, and the shorter goes out.
+void DrawRowsShortest(Console& console, const TextScreen& screen) {
+  int changedRows = 0;
+  for (int row = FirstRow(console); row <= LastRow(console); ++row) {
+    changedRows += !RowShown(console, screen, row);
+  }
+  CellAttribute corner = screen.cells[kScreenRows - 1][kScreenColumns - 1].attribute;
+  if (!console.erasesInColour || changedRows < kRowsForEraseTrial || (corner & 0x80) != 0 ||
+      console.columns > kScreenColumns || console.lines > kScreenRows) {
+    DrawRows(console, screen);
+    return;
+  }
+  Console erased = console;
+  EraseScreen(erased, corner);
+  for (auto& row : erased.shown) row.fill({' ', corner});
+  erased.staleRows.fill(false);
+  erased.shownValid = true;
+  DrawRows(erased, screen);
+  DrawRows(console, screen);
+  if (erased.out.size() < console.out.size()) console = std::move(erased);
 }
 
 // The cursor's visibility and shape go out as our own sequences in the drawing stream: the
 // terminal library's idea of them follows the terminal's answers to its start-up questions, which
 // may come in after we have changed them.
 void SendCursorVisibility(Console& console, bool show) {
-  tickit_term_print(console.term, show ? "\x1b[?25h" : "\x1b[?25l");
+  Emit(console, show ? "\x1b[?25h" : "\x1b[?25l");
   console.cursorShown = show;
 }
 
 void PlaceCursor(Console& console, const TextScreen& screen) {
-  bool show = screen.cursorShown && screen.row <= console.lines;
+  bool show = screen.cursorShown;
   if (show) {
     // DECSCUSR: a blinking underline, or a blinking block for insert mode, as on the PC.
     int shape = screen.blockCursor ? 1 : 3;
     if (shape != console.cursorShape) {
-      tickit_term_print(console.term, shape == 1 ? "\x1b[1 q" : "\x1b[3 q");
+      Emit(console, shape == 1 ? "\x1b[1 q" : "\x1b[3 q");
       console.cursorShape = shape;
       if (!console.shapeChanged) {
         console.shapeChanged = true;
@@ -209,24 +293,30 @@ void PlaceCursor(Console& console, const TextScreen& screen) {
   }
   // The terminal's cursor follows the model's also while hidden, so that whatever comes after the
   // run continues from there.
-  if (screen.row <= console.lines) {
-    MoveTo(console, screen.row, std::min(screen.column, kScreenColumns));
-  }
+  MoveTo(console, screen.row, std::min(screen.column, kScreenColumns));
   if (show != console.cursorShown) SendCursorVisibility(console, show);
 }
 
 void Redraw(Console& console) {
   ReadTerminalSize(console);
-  console.shownAttribute = -1;
-  TickitPen* plain = tickit_pen_new();
-  tickit_term_setpen(console.term, plain);
-  tickit_pen_unref(plain);
-  tickit_term_clear(console.term);
+  EraseScreen(console, -1);
   // A terminal that changes its width may set its tab stops anew.
-  tickit_term_print(console.term, ProgramTabStops().c_str());
+  Emit(console, ProgramTabStops());
   console.atRow = 0;
+  console.rowOffset = -1;  // whatever part follows the cursor is drawn whole
   console.shownValid = false;
   SetCrashRestoreText(CrashRestoreText(console).c_str());
+}
+
+bool AnythingToDraw(const Console& console, const TextScreen& screen) {
+  if (!console.shownValid || !screen.pendingScrolls.empty() || screen.repaintAll ||
+      screen.pendingBells > 0) {
+    return true;
+  }
+  for (int row = FirstRow(console); row <= LastRow(console); ++row) {
+    if (!RowShown(console, screen, row)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -234,18 +324,6 @@ void Redraw(Console& console) {
 TerminalPen PenForAttribute(CellAttribute attribute) {
   return {kTerminalColour[attribute & 7] + (attribute & 8), kTerminalColour[(attribute >> 4) & 7],
           (attribute & 0x80) != 0};
-}
-
-void SetPen(Console& console, CellAttribute attribute) {
-  if (console.shownAttribute == attribute) return;
-  TerminalPen colours = PenForAttribute(attribute);
-  TickitPen* pen = tickit_pen_new();
-  tickit_pen_set_colour_attr(pen, TICKIT_PEN_FG, colours.foreground);
-  tickit_pen_set_colour_attr(pen, TICKIT_PEN_BG, colours.background);
-  tickit_pen_set_bool_attr(pen, TICKIT_PEN_BLINK, colours.blink);
-  tickit_term_setpen(console.term, pen);
-  tickit_pen_unref(pen);
-  console.shownAttribute = attribute;
 }
 
 void PresentScreen() {
@@ -257,23 +335,25 @@ void DrawModel() {
   TextScreen& screen = RunScreen();
   if (!screen.redirectedBytes.empty()) WriteRedirectedOutput(screen);
   Console& console = TheConsole();
-  if (console.term == nullptr || console.ended) {
+  if (!console.drawing || console.ended) {
     screen.pendingScrolls.clear();
     screen.repaintAll = false;
     screen.pendingBells = 0;
     return;
   }
   if (TakeResize()) Redraw(console);
+  FollowCursor(console, screen);
   if (screen.repaintAll) console.shownValid = false;
-  for (const ScrollEvent& scroll : screen.pendingScrolls) {
-    if (console.shownValid) ApplyScroll(console, scroll);
+  if (AnythingToDraw(console, screen)) {
+    if (console.cursorShown) SendCursorVisibility(console, false);
+    for (const ScrollEvent& scroll : screen.pendingScrolls) {
+      if (console.shownValid) ApplyScroll(console, scroll);
+    }
+    screen.pendingScrolls.clear();
+    screen.repaintAll = false;
+    DrawRowsShortest(console, screen);
+    for (; screen.pendingBells > 0; --screen.pendingBells) Emit(console, "\a");
   }
-  screen.pendingScrolls.clear();
-  screen.repaintAll = false;
-  if (console.cursorShown) SendCursorVisibility(console, false);
-  for (int row = 1; row <= VisibleRows(console); ++row) DrawRow(console, screen, row);
-  console.shownValid = true;
-  for (; screen.pendingBells > 0; --screen.pendingBells) tickit_term_print(console.term, "\a");
   PlaceCursor(console, screen);
-  tickit_term_flush(console.term);
+  SendDrawing(console);
 }

@@ -39,27 +39,27 @@ std::string MoveRight(int from, int to) {
                                                  : ColumnMove(to);
 }
 
-// True when the cursor reaches `row` by one line feed: it stands on the row above, which is not
-// the terminal's last (where a line feed would scroll).
+// True when the cursor reaches grid row `row` by one line feed: it stands on the row above, which
+// is not the terminal's last (where a line feed would scroll).
 bool ByLineFeed(const Console& console, int row) {
-  return console.atRow >= 1 && console.atRow == row - 1 && console.atRow < console.lines;
+  return console.atRow >= 1 && console.atRow == row - 1 &&
+         console.atRow - console.rowOffset < console.lines;
 }
 
-// Moves the terminal's cursor to (row, column) the shortest way it knows: within the row by tabs
-// or by column alone, to the next row by LF (never on the last row, where LF would scroll),
+// Moves the terminal's cursor to grid (row, column) the shortest way it knows: within the row by
+// tabs or by column alone, to the next row by LF (never on the last row, where LF would scroll),
 // else by row and column.
 void MoveTo(Console& console, int row, int column) {
   if (console.atRow == row && console.atColumn == column) return;
+  int from = console.atColumn - console.columnOffset;
+  int to = column - console.columnOffset;
   if (console.atRow == row && console.atColumn >= 1) {
-    tickit_term_print(console.term, console.atColumn < column
-                                        ? MoveRight(console.atColumn, column).c_str()
-                                        : ColumnMove(column).c_str());
+    Emit(console, from < to ? MoveRight(from, to) : ColumnMove(to));
   } else if (ByLineFeed(console, row)) {
     // The terminal turns LF into CR LF (the keyboard's raw mode keeps that output processing).
-    std::string move = "\n" + (column > 1 ? MoveRight(1, column) : "");
-    tickit_term_print(console.term, move.c_str());
+    Emit(console, "\n" + (to > 1 ? MoveRight(1, to) : ""));
   } else {
-    tickit_term_goto(console.term, row - 1, column - 1);
+    GotoTerminal(console, row - console.rowOffset, to);
   }
   console.atRow = row;
   console.atColumn = column;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <tickit.h>
@@ -86,6 +87,7 @@ void OpenTerminal(Console& console) {
   builder.output_buffersize = 16384;
   console.term = tickit_term_build(&builder);
   if (console.term == nullptr) return;
+  console.drawing = true;
   tickit_term_set_utf8(console.term, console.utf8);
   console.keyScan.utf8 = console.utf8;
   tickit_term_setctl_int(console.term, TICKIT_TERMCTL_ALTSCREEN, 0);
@@ -201,8 +203,12 @@ void EndConsole() {
 }
 
 void ReadTerminalSize(Console& console) {
-  tickit_term_refresh_size(console.term);
-  tickit_term_get_size(console.term, &console.lines, &console.columns);
+  struct winsize size {};
+  if (ioctl(console.ttyFd, TIOCGWINSZ, &size) == 0) {
+    console.lines = size.ws_row;
+    console.columns = size.ws_col;
+  }
+  if (console.term != nullptr) tickit_term_set_size(console.term, console.lines, console.columns);
   // A terminal that tells no size (some pseudo-terminals say 0 by 0) is taken to be the PC's.
   if (console.lines <= 0 || console.columns <= 0) {
     console.lines = kScreenRows;

@@ -36,6 +36,13 @@ struct Console {
   int atRow = 0;
   int atColumn = 0;
   KeySequenceScan keyScan;  // where the terminal's input stands for the sequence guard
+  // The drawing's bytes not yet written to the terminal (terminal_output.cpp).
+  std::string out;
+  bool drawing = false;  // the grid is shown on the terminal
+  // The first row and column of the grid the terminal shows, less one: a terminal smaller than
+  // the grid shows the part around the cursor.
+  int rowOffset = 0;
+  int columnOffset = 0;
 };
 
 Console& TheConsole();
@@ -64,8 +71,20 @@ TerminalPen PenForAttribute(CellAttribute attribute);
 // Asks the terminal its size; one that tells none counts as 80 by 25.
 void ReadTerminalSize(Console& console);
 
-// Sends the pen of `attribute` unless it is the one last sent.
+// The drawing's output (terminal_output.cpp). Emit adds bytes; SetPen adds the colours of
+// `attribute` unless they are the ones last sent (-1 in `shownAttribute`: nothing known);
+// SendDrawing writes what was added to the terminal, and keeps it when there is no terminal
+// descriptor. EraseScreen blanks the whole terminal in `attribute` (-1: the terminal's own
+// colours).
+void Emit(Console& console, std::string_view bytes);
 void SetPen(Console& console, CellAttribute attribute);
+void SendDrawing(Console& console);
+void EraseScreen(Console& console, int attribute);
+// Scrolls terminal rows top..bottom (1-based) up by one row, filling the freed row in the pen
+// last set.
+void ScrollTerminalRows(Console& console, int top, int bottom);
+// The terminal's cursor to terminal row and column (1-based) in absolute terms.
+void GotoTerminal(Console& console, int row, int column);
 
 // Sends the model's changes to the terminal (and redirected output to standard output) without
 // looking at signals; the common ending uses it directly.

@@ -244,3 +244,51 @@ TEST(Listing, TerminalThatDoesNotEraseInColourGetsItsBlanksWritten) {
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 0);
 }
+
+TEST(Listing, TerminalOfTwentyFourRowsShowsTheRowThatWaits) {
+  std::vector<MasterEntry> entries = Entries(16);
+  RunOptions options = Listing("data\\", "data", entries);
+  options.rows = 24;
+  ProgramRun run(options);
+  ASSERT_TRUE(
+      WaitForText(*run, 13, 1, "                            Press <Y> or <ENTER> for no? "));
+  SendKeys(*run, "\r");
+  // The page wait is on row 21: rows 1 to 24 are shown.
+  ASSERT_TRUE(WaitForText(*run, 20, 1, EntryRow(14, entries[14])));
+  EXPECT_EQ(RowText(*run, 3), kHeader);
+  EXPECT_EQ(RowText(*run, 23), kFooter);
+  ExpectCursor(*run, 21, 1);
+  // The closing prompt on row 25: rows 2 to 25 are shown.
+  SendKeys(*run, "x");
+  ASSERT_TRUE(WaitForText(*run, 24, 32, "PRESS ANY KEY")) << RowText(*run, 24);
+  EXPECT_EQ(RowText(*run, 2), kHeader);
+  EXPECT_EQ(RowText(*run, 5), EntryRow(15, entries[15]));
+  EXPECT_EQ(RowText(*run, 22), kFooter);
+  EXPECT_EQ(CellAt(*run, 24, 80).background, kRed);
+  // Large enough again, the terminal shows the whole screen.
+  ResizeTerminal(*run, 25, 80);
+  ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
+  EXPECT_EQ(RowText(*run, 1).substr(0, 30), Blank(23) + "List of");
+  EXPECT_EQ(RowText(*run, 3), kHeader);
+  EXPECT_EQ(RowText(*run, 6), EntryRow(15, entries[15]));
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 0);
+}
+
+TEST(Listing, NarrowTerminalShowsTheColumnsAroundTheCursor) {
+  // At the closing prompt the cursor stands behind "PRESS ANY KEY", in column 45.
+  std::vector<MasterEntry> entries = Entries(1);
+  RunOptions options = Listing("data\\", "data", entries);
+  options.columns = 40;
+  ProgramRun run(options);
+  // The answer prompt's cursor stands in column 58: columns 19 to 58 are shown.
+  ASSERT_TRUE(WaitForText(*run, 13, 11, "Press <Y> or <ENTER> for no? ")) << RowText(*run, 13);
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForText(*run, 25, 27, "PRESS ANY KEY")) << RowText(*run, 25);
+  EXPECT_EQ(RowText(*run, 3), kHeader.substr(5, 40));
+  ExpectCursor(*run, 25, 40);
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 0);
+}
