@@ -28,6 +28,7 @@ int OnTerminalKey(TickitTerm*, TickitEventFlags, void* info, void*) {
   return 1;
 }
 
+
 namespace {
 
 // Waits until `fd`, or a signal, has something, or `timeoutMs` passes (-1: no limit). Returns

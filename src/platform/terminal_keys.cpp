@@ -135,3 +135,4 @@ std::optional<Key> TranslateTerminalKey(bool isText, const std::string& name) {
   if (found == table.end()) return std::nullopt;
   return found->second;
 }
+

@@ -70,3 +70,4 @@ TEST(TerminalKeys, UnknownKeysAreDropped) {
     EXPECT_FALSE(TranslateTerminalKey(isText, name).has_value()) << name;
   }
 }
+
