@@ -17,6 +17,7 @@
 #include "files/dos_names.h"
 #include "files/host_errors.h"
 #include "files/host_paths.h"
+#include "platform/terminal_draw.h"
 
 namespace {
 
@@ -230,7 +231,10 @@ int WritePending(FileChannel& channel) {
 
 }  // namespace
 
+// Every operation here that calls the host shows the screen as it stands first: a host call may
+// wait (a slow disk, a network share), and what the program has made is then on the screen.
 void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength) {
+  PresentBeforeHostCall();
   std::string resolved = ResolveFileName(name);
   if (number < 1 || number > kLastChannelNumber) RaiseError(kBadFileNameOrNumber);
   if (channelTable[number]) RaiseError(kFileAlreadyOpen);
@@ -243,6 +247,7 @@ void OpenChannel(int number, const std::string& name, OpenMode mode, int recordL
 void CloseChannel(int number) {
   FileChannel* channel = FindChannel(number);
   if (channel == nullptr) return;
+  PresentBeforeHostCall();
   if (IsTextOutput(channel->mode)) FlushChannel(number);
   int handle = channel->handle;
   channelTable[number].reset();
@@ -263,6 +268,7 @@ int ReadByte(int number) {
   FileChannel& channel = ReadChannel(number);
   if (!channel.dataAvailable) return kEndOfFile;
   if (channel.next == channel.held) {
+    PresentBeforeHostCall();
     ssize_t got;
     do {
       got = read(channel.handle, channel.buffer.data(), kTextBufferSize);
@@ -294,6 +300,7 @@ void WriteByte(int number, std::uint8_t byte) {
 void FlushChannel(int number) {
   FileChannel& channel = OpenedChannel(number);
   if (!IsTextOutput(channel.mode) || channel.held == 0) return;
+  PresentBeforeHostCall();
   int failure = WritePending(channel);
   if (failure != 0) FailChannel(number, failure);
 }

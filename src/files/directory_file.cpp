@@ -11,6 +11,7 @@
 #include "errors/error_stop.h"
 #include "files/channels.h"
 #include "files/host_errors.h"
+#include "platform/terminal_draw.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void ReadRecord(int channel, std::int32_t recordNumber) {
   FileChannel& file = RecordChannel(channel);
   std::uint64_t offset = static_cast<std::uint64_t>(recordNumber - 1) * file.buffer.size();
   if (offset > std::numeric_limits<std::uint32_t>::max()) RaiseError(kBadRecordNumber);
+  PresentBeforeHostCall();
   // One positioned read: the record's place and its bytes in one call.
   std::size_t done = 0;
   while (done < file.buffer.size()) {

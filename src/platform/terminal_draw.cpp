@@ -29,16 +29,17 @@ bool SameCell(const ScreenCell& a, const ScreenCell& b) {
   return a.code == b.code && a.attribute == b.attribute;
 }
 
-void WriteRedirectedOutput(TextScreen& screen) {
+// Writes the first `count` bytes of the redirected output to standard output.
+void WriteRedirectedOutput(TextScreen& screen, std::size_t count) {
   const std::string& bytes = screen.redirectedBytes;
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+  while (done < count) {
+    ssize_t written = write(STDOUT_FILENO, bytes.data() + done, count - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) break;  // a closed pipe or a full disk: the output is lost, the run goes on
     done += static_cast<std::size_t>(written);
   }
-  screen.redirectedBytes.clear();
+  screen.redirectedBytes.erase(0, count);
 }
 
 int VisibleRows(const Console& console) {
@@ -86,8 +87,10 @@ void ApplyScroll(Console& console, const ScrollEvent& scroll) {
   SetPen(console, scroll.attribute);
   ScrollTerminalRows(console, top, bottom);
   console.atRow = 0;  // the scroll moves the cursor
+  // A row still to be drawn whole stays so as it moves up.
   for (int row = scroll.top; row < scroll.bottom; ++row) {
     console.shown[row - 1] = console.shown[row];
+    console.staleRows[row - 1] = console.staleRows[row];
   }
   // Not every terminal fills the freed row in the current background, and one wider than the
   // grid fills beyond it too: the row is drawn afresh.
@@ -297,17 +300,6 @@ void PlaceCursor(Console& console, const TextScreen& screen) {
   if (show != console.cursorShown) SendCursorVisibility(console, show);
 }
 
-void Redraw(Console& console) {
-  ReadTerminalSize(console);
-  EraseScreen(console, -1);
-  // A terminal that changes its width may set its tab stops anew.
-  Emit(console, ProgramTabStops());
-  console.atRow = 0;
-  console.rowOffset = -1;  // whatever part follows the cursor is drawn whole
-  console.shownValid = false;
-  SetCrashRestoreText(CrashRestoreText(console).c_str());
-}
-
 bool AnythingToDraw(const Console& console, const TextScreen& screen) {
   if (!console.shownValid || !screen.pendingScrolls.empty() || screen.repaintAll ||
       screen.pendingBells > 0) {
@@ -321,6 +313,17 @@ bool AnythingToDraw(const Console& console, const TextScreen& screen) {
 
 }  // namespace
 
+void DrawAnew(Console& console) {
+  ReadTerminalSize(console);
+  EraseScreen(console, -1);
+  // A terminal that changes its width may set its tab stops anew.
+  Emit(console, ProgramTabStops());
+  console.atRow = 0;
+  console.rowOffset = -1;  // whatever part follows the cursor is drawn whole
+  console.shownValid = false;
+  SetCrashRestoreText(CrashRestoreText(console).c_str());
+}
+
 TerminalPen PenForAttribute(CellAttribute attribute) {
   return {kTerminalColour[attribute & 7] + (attribute & 8), kTerminalColour[(attribute >> 4) & 7],
           (attribute & 0x80) != 0};
@@ -331,17 +334,16 @@ void PresentScreen() {
   DrawModel();
 }
 
-void DrawModel() {
-  TextScreen& screen = RunScreen();
-  if (!screen.redirectedBytes.empty()) WriteRedirectedOutput(screen);
-  Console& console = TheConsole();
+namespace {
+
+void DrawTerminal(Console& console, TextScreen& screen) {
   if (!console.drawing || console.ended) {
     screen.pendingScrolls.clear();
     screen.repaintAll = false;
     screen.pendingBells = 0;
     return;
   }
-  if (TakeResize()) Redraw(console);
+  if (TakeResize()) DrawAnew(console);
   FollowCursor(console, screen);
   if (screen.repaintAll) console.shownValid = false;
   if (AnythingToDraw(console, screen)) {
@@ -356,4 +358,26 @@ void DrawModel() {
   }
   PlaceCursor(console, screen);
   SendDrawing(console);
+}
+
+}  // namespace
+
+void DrawModel() {
+  TextScreen& screen = RunScreen();
+  if (!screen.redirectedBytes.empty()) {
+    WriteRedirectedOutput(screen, screen.redirectedBytes.size());
+  }
+  DrawTerminal(TheConsole(), screen);
+}
+
+void PresentBeforeHostCall() {
+  TextScreen& screen = RunScreen();
+  Console& console = TheConsole();
+  // A reader at the other end of a pipe gets every line as it is ended; a file takes the output
+  // in large writes, at the key waits.
+  if (console.outputIsPipe) {
+    std::size_t ended = screen.redirectedBytes.rfind('\n');
+    if (ended != std::string::npos) WriteRedirectedOutput(screen, ended + 1);
+  }
+  DrawTerminal(console, screen);
 }

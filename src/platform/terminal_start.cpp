@@ -140,6 +140,9 @@ void StartConsole() {
   }
   SetCrashRestoreText(CrashRestoreText(console).c_str());
   gScreen.outputRedirected = !console.outputIsConsole;
+  struct stat output {};
+  console.outputIsPipe = !console.outputIsConsole && fstat(STDOUT_FILENO, &output) == 0 &&
+                         (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
   gKeyboard.source =
       console.inputIsConsole && console.term != nullptr ? KeySource::Terminal : KeySource::Input;
 }

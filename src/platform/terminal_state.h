@@ -16,6 +16,7 @@ struct Console {
   TickitTerm* term = nullptr;
   bool inputIsConsole = false;
   bool outputIsConsole = false;
+  bool outputIsPipe = false;  // standard output is redirected to a pipe or a socket
   bool utf8 = false;
   bool erasesInColour = false;  // erased cells take the current background (terminfo's bce)
   struct termios savedModes {};
@@ -85,6 +86,10 @@ void EraseScreen(Console& console, int attribute);
 void ScrollTerminalRows(Console& console, int top, int bottom);
 // The terminal's cursor to terminal row and column (1-based) in absolute terms.
 void GotoTerminal(Console& console, int row, int column);
+
+// After a change of the terminal's size: reads the size, erases the terminal and puts the tab
+// stops back; the next DrawModel draws all of the grid that the terminal shows.
+void DrawAnew(Console& console);
 
 // Sends the model's changes to the terminal (and redirected output to standard output) without
 // looking at signals; the common ending uses it directly.

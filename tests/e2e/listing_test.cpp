@@ -1,6 +1,11 @@
 // The listing and its pager on a terminal emulator, and the log it leaves.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -81,6 +86,62 @@ void ExpectCursor(TerminalRun& run, int row, int column) {
   EXPECT_EQ(r, row);
   EXPECT_EQ(c, column);
 }
+
+// Holds up the opens of files in one directory, as a slow disk would: every open waits until the
+// test lets it go. Closing the group lets every open still held go on.
+struct OpenGate {
+  int group = -1;
+  int held = -1;  // the event's descriptor of an open being held
+
+  explicit OpenGate(const std::string& directory) {
+    group = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
+    if (group >= 0 && fanotify_mark(group, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD,
+                                    AT_FDCWD, directory.c_str()) != 0) {
+      close(group);
+      group = -1;
+    }
+  }
+  ~OpenGate() {
+    if (held >= 0) Let(held);
+    if (group >= 0) close(group);
+  }
+  void Let(int fd) {
+    struct fanotify_response response = {fd, FAN_ALLOW};
+    [[maybe_unused]] ssize_t written = write(group, &response, sizeof response);
+    close(fd);
+  }
+  // Lets every open go on, pumping the terminal, until one of a file whose name ends in `name`
+  // comes, which is held; false when none comes within `ms`.
+  bool HoldOpenOf(TerminalRun& run, const std::string& name, int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+      struct pollfd fd = {group, POLLIN, 0};
+      if (poll(&fd, 1, 20) > 0) {
+        struct fanotify_event_metadata event;
+        if (read(group, &event, sizeof event) != sizeof event) continue;
+        char path[4096] = {};
+        std::string link = "/proc/self/fd/" + std::to_string(event.fd);
+        ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
+        std::string opened(path, length > 0 ? static_cast<std::size_t>(length) : 0);
+        if (opened.size() >= name.size() &&
+            opened.compare(opened.size() - name.size(), name.size(), name) == 0) {
+          held = event.fd;
+          return true;
+        }
+        Let(event.fd);
+      }
+      Pump(run, 0);
+    }
+    return false;
+  }
+  void LetHeld() {
+    Let(held);
+    held = -1;
+  }
+  void LetAll() {
+    close(group);
+    group = -1;
+  }
+};
 
 }  // namespace
 
@@ -291,4 +352,66 @@ TEST(Listing, NarrowTerminalShowsTheColumnsAroundTheCursor) {
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 0);
+}
+
+TEST(Listing, RowIsOnTheScreenWhileItsLogLineWaitsForTheDisk) {
+  std::vector<MasterEntry> entries = Entries(2);
+  RunOptions options = Listing("data\\", "data", entries);
+  WriteFile(options.directory + "/dte.fle", "");  // one open a line: none to create the file
+  OpenGate gate(options.directory);
+  if (gate.group < 0) GTEST_SKIP() << "fanotify is not available here";
+  ProgramRun run(options);
+  ASSERT_FALSE(gate.HoldOpenOf(*run, "/never", 1000));  // lets default.pth be read
+  ASSERT_TRUE(WaitForText(*run, 13, 1, "                            Press <Y> "));
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));
+  // The log's open of the first entry is held: the listing screen and that entry's row stand.
+  EXPECT_TRUE(WaitForText(*run, 6, 1, EntryRow(0, entries[0]), 2000)) << RowText(*run, 6);
+  EXPECT_EQ(RowText(*run, 3), kHeader);
+  EXPECT_EQ(RowText(*run, 7), Blank(80));
+  gate.LetHeld();
+  ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));
+  EXPECT_TRUE(WaitForText(*run, 7, 1, EntryRow(1, entries[1]), 2000)) << RowText(*run, 7);
+  gate.LetAll();
+  ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 0);
+  EXPECT_EQ(ReadFile(options.directory + "/dte.fle"), LogLine(entries[0]) + LogLine(entries[1]));
+}
+
+TEST(Listing, OutputToAPipeGoesOutLineByLine) {
+  std::vector<MasterEntry> entries = Entries(2);
+  RunOptions options = Listing("data\\", "data", entries);
+  options.stdoutPipe = true;
+  WriteFile(options.directory + "/dte.fle", "");  // one open a line: none to create the file
+  OpenGate gate(options.directory);
+  if (gate.group < 0) GTEST_SKIP() << "fanotify is not available here";
+  ProgramRun run(options);
+  std::string piped;
+  auto readPipe = [&] {
+    char bytes[4096];
+    for (ssize_t got; (got = read(run->stdoutRead, bytes, sizeof bytes)) > 0;) {
+      piped.append(bytes, static_cast<std::size_t>(got));
+    }
+  };
+  ASSERT_FALSE(gate.HoldOpenOf(*run, "/never", 1000));
+  SendKeys(*run, "\r");  // the answer, typed on the terminal
+  ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));
+  // While the first log line waits, the reader has every line up to the first entry's, which
+  // ends with the ticker; nothing of the second.
+  const std::string firstRow = EntryRow(0, entries[0]) + "\r\n";
+  for (int waited = 0; waited < 2000 && piped.find(firstRow) == std::string::npos; waited += 20) {
+    readPipe();
+    usleep(20000);
+  }
+  EXPECT_NE(piped.find("List of Computrac Data on -->data\\\r\n"), std::string::npos) << piped;
+  ASSERT_GE(piped.size(), firstRow.size());
+  EXPECT_EQ(piped.substr(piped.size() - firstRow.size()), firstRow) << piped;
+  gate.LetAll();
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  readPipe();
+  EXPECT_NE(piped.find("STOCK 2"), std::string::npos);
+  EXPECT_NE(piped.find("PRESS ANY KEY"), std::string::npos);
 }

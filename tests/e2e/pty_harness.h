@@ -24,8 +24,9 @@ struct RunOptions {
   int columns = 80;
   std::string term = "xterm";
   std::string locale = "C.UTF-8";
-  std::string stdinFile;   // empty: the terminal; else redirected from this file
-  std::string stdoutFile;  // empty: the terminal; else redirected to this file
+  std::string stdinFile;    // empty: the terminal; else redirected from this file
+  std::string stdoutFile;   // empty: the terminal; else redirected to this file
+  bool stdoutPipe = false;  // standard output to a pipe whose read end is the run's `stdoutRead`
 };
 
 struct TerminalRun {
@@ -41,6 +42,7 @@ struct TerminalRun {
   int cursorShape = 0;  // 0: never set; else the emulator's shape number
   bool altScreen = false;
   struct termios modesBefore {};
+  int stdoutRead = -1;  // with RunOptions::stdoutPipe, non-blocking
 };
 
 // Starts the program; the returned run must be finished with StopRun.
