@@ -3,31 +3,30 @@
 #include "errors/error_stop.h"
 #include "platform/terminal_draw.h"
 #include "platform/terminal_input.h"
-#include "platform/terminal_start.h"
 
-bool KeyWaiting(Keyboard& keyboard) {
-  if (keyboard.queue.empty()) PollKeys(keyboard, false);
+bool KeyWaiting(TextScreen& screen, Keyboard& keyboard) {
+  if (keyboard.queue.empty()) PollKeys(screen, keyboard, false);
   return !keyboard.queue.empty();
 }
 
-std::optional<Key> TakeKey(Keyboard& keyboard) {
+std::optional<Key> TakeKey(TextScreen& screen, Keyboard& keyboard) {
   while (keyboard.queue.empty()) {
     if (keyboard.inputEnded || keyboard.source == KeySource::None) return std::nullopt;
-    PollKeys(keyboard, true);
+    PollKeys(screen, keyboard, true);
   }
   Key key = keyboard.queue.front();
   keyboard.queue.pop_front();
   return key;
 }
 
-void DiscardTypeAhead(Keyboard& keyboard) {
-  PollKeys(keyboard, false);
+void DiscardTypeAhead(TextScreen& screen, Keyboard& keyboard) {
+  PollKeys(screen, keyboard, false);
   keyboard.queue.clear();
 }
 
-std::string ReadKey() {
-  PresentScreen();
-  std::optional<Key> key = TakeKey(RunKeyboard());
+std::string ReadKey(TextScreen& screen, Keyboard& keyboard) {
+  PresentScreen(screen);
+  std::optional<Key> key = TakeKey(screen, keyboard);
   if (!key) EndRun();
   return std::string(1, static_cast<char>(key->name == KeyName::Char ? key->code : 0));
 }

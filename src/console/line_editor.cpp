@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/screen_setup.h"
 #include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 
@@ -217,8 +218,8 @@ void PlaceCharacters(LineEditor& editor, const std::string& group) {
 // Takes the characters already waiting into `group`, up to a full group. Returns the first
 // waiting key that is not a character (already taken from the queue), if one ended the group.
 std::optional<Key> GatherCharacters(LineEditor& editor, std::string& group) {
-  while (group.size() < kGroupSize && KeyWaiting(editor.keyboard)) {
-    std::optional<Key> key = TakeKey(editor.keyboard);
+  while (group.size() < kGroupSize && KeyWaiting(editor.screen, editor.keyboard)) {
+    std::optional<Key> key = TakeKey(editor.screen, editor.keyboard);
     if (!key) break;
     KeyBinding binding = BindingFor(*key);
     if (IsIgnored(binding)) continue;
@@ -307,7 +308,7 @@ void RunCommand(LineEditor& editor, EditCommand command) {
       if (entry.cursor < length) RemoveBytes(editor, entry.cursor, 1, entry.cursor);
       break;
     case C::Tab:
-      PlaceCharacters(editor, std::string(8 - entry.cursor % 8, ' '));
+      PlaceCharacters(editor, std::string(kTabWidth - entry.cursor % kTabWidth, ' '));
       break;
     case C::ToggleKeyLabels:
       ToggleKeyLabelRow(editor.screen);
@@ -332,7 +333,7 @@ void ChangeMode(EntryLine& entry, ModeChange change) {
 std::optional<Key> WaitForKey(LineEditor& editor) {
   editor.screen.cursorShown = editor.echo;
   editor.screen.blockCursor = editor.echo && editor.entry.insertMode;
-  std::optional<Key> key = TakeKey(editor.keyboard);
+  std::optional<Key> key = TakeKey(editor.screen, editor.keyboard);
   editor.screen.cursorShown = false;
   editor.screen.blockCursor = false;
   return key;

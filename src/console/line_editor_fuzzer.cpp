@@ -14,6 +14,7 @@
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/prompted_input.h"
+#include "console/screen_setup.h"
 #include "console/text_screen.h"
 #include "errors/error_numbers.h"
 #include "errors/error_stop.h"

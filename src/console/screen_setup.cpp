@@ -1,6 +1,6 @@
 // The operations that set the screen up rather than write to it: clearing, colours, cursor
 // position, the text viewport and the key-label row on row 25.
-#include "console/text_screen.h"
+#include "console/screen_setup.h"
 
 #include <array>
 
@@ -65,7 +65,7 @@ void SetColours(TextScreen& screen, int foreground, int background) {
   screen.background = background;
   // Foregrounds 16 to 31 are the 16 colours blinking; only 8 backgrounds exist, as bit 7 of the
   // attribute is the blink.
-  int blink = foreground >= 16 ? 0x80 : 0;
+  int blink = foreground >= 16 ? kBlinkBit : 0;
   screen.attribute = static_cast<CellAttribute>(blink | (background % 8) << 4 | foreground % 16);
 }
 

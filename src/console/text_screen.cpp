@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "console/screen_setup.h"
+
 namespace {
 
 constexpr std::uint8_t kBell = 7;
@@ -20,7 +22,7 @@ constexpr std::uint8_t kCursorDown = 31;
 
 // Tab stops are every eight columns from column 1: 9, 17, ..., 81.
 int NextTabStop(int column) {
-  return (column - 1) / 8 * 8 + 9;
+  return (column - 1) / kTabWidth * kTabWidth + 1 + kTabWidth;
 }
 
 void RecordScroll(TextScreen& screen, int top, int bottom) {
@@ -96,7 +98,7 @@ bool ActOnControlCode(TextScreen& screen, std::uint8_t code) {
       return true;
     case kTab:
       do StoreCharacter(screen, ' ');
-      while ((screen.column - 1) % 8 != 0);
+      while ((screen.column - 1) % kTabWidth != 0);
       return true;
     case kLineFeed:
     case kCarriageReturn:

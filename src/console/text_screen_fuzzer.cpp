@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/screen_setup.h"
 #include "console/text_screen.h"
 #include "errors/error_numbers.h"
 #include "errors/error_stop.h"

@@ -12,15 +12,9 @@
 
 namespace {
 
-// The pause before the key wait's discard, so that a key still bouncing from before the message
-// does not end the wait.
-constexpr std::chrono::milliseconds kKeyWaitPause{50};
-
-constexpr int kHighestChannel = 255;
-
 // Closes every open channel; a failure while closing one is reported and the rest are closed.
 void CloseOpenChannels(TextScreen& screen) {
-  for (int number = 1; number <= kHighestChannel; ++number) {
+  for (int number = 1; number <= kLastChannelNumber; ++number) {
     if (!IsChannelOpen(number)) continue;
     try {
       CloseChannel(number);
@@ -30,12 +24,14 @@ void CloseOpenChannels(TextScreen& screen) {
   }
 }
 
-void KeyWait(TextScreen& screen, Keyboard& keyboard) {
+// The pause before the discard lets a key still bouncing from before the message go with the
+// type-ahead instead of ending the wait.
+void KeyWait(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds pause) {
   WriteConsoleText(screen, "\r\n" + *LookupMessage(kHitAnyKeyId));
-  PresentScreen();
-  std::this_thread::sleep_for(kKeyWaitPause);
-  DiscardTypeAhead(keyboard);
-  TakeKey(keyboard);
+  PresentScreen(screen);
+  if (pause.count() > 0) std::this_thread::sleep_for(pause);
+  DiscardTypeAhead(screen, keyboard);
+  TakeKey(screen, keyboard);
   WriteConsoleText(screen, "\r\n");
 }
 
@@ -52,26 +48,27 @@ std::string ErrorReportText(int number, std::uint32_t address) {
          kModuleName + *LookupMessage(kAtAddressId) + FormatAddress(address) + "\r\n";
 }
 
-int FinishRun(const RunStop& stop) {
+int FinishRun(const RunStop& stop, TextScreen& screen, Keyboard& keyboard,
+              std::chrono::milliseconds keyWaitPause) {
   RunStop ending = stop;
-  TextScreen& screen = RunScreen();
-  Keyboard& keyboard = RunKeyboard();
   bool failed = stop.signal == 0 && stop.stopCode != kNormalEndCode;
   try {
     if (failed && stop.stopCode == kBreakStopCode) {
-      DiscardTypeAhead(keyboard);
+      DiscardTypeAhead(screen, keyboard);
       WriteConsoleText(screen, *LookupMessage(kBreakId));
     } else if (failed) {
       WriteConsoleText(screen, ErrorReportText(stop.stopCode, stop.address));
     }
     CloseOpenChannels(screen);
-    if (failed && InputIsConsole() && OutputIsConsole()) KeyWait(screen, keyboard);
+    // The wait is for a user at the console who would otherwise not see the report.
+    bool atConsole = keyboard.source == KeySource::Terminal && !screen.outputRedirected;
+    if (failed && atConsole) KeyWait(screen, keyboard, keyWaitPause);
   } catch (const RunStop& signalled) {
     // A stop signal while the ending waits for its key ends the wait.
     CloseOpenChannels(screen);
     if (signalled.signal != 0) ending = signalled;
   }
   screen.keyLabelRow = false;
-  EndConsole();
+  EndTerminal(screen);
   return ExitStatus(ending);
 }

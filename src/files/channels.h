@@ -12,6 +12,9 @@
 // added behind them; fixed-length records read by number.
 enum class OpenMode { Read, Write, Append, Record };
 
+// The highest channel number.
+inline constexpr int kLastChannelNumber = 255;
+
 // What ReadByte gives at the end of a file's text.
 inline constexpr int kEndOfFile = -1;
 
@@ -19,7 +22,8 @@ inline constexpr int kEndOfFile = -1;
 struct FileChannel {
   int number = 0;
   OpenMode mode = OpenMode::Read;
-  int handle = -1;                   // the host's file descriptor
+  int handle = -1;                   // the host's handle of the open file
+  std::uint64_t position = 0;        // the text modes: where the next bytes are read or written
   std::string resolvedName;          // the full DOS name that was opened
   std::vector<std::uint8_t> buffer;  // 512 bytes in the text modes, one record in record mode
   std::size_t held = 0;              // read mode: bytes in the buffer; write, append: pending
@@ -70,3 +74,9 @@ void WriteByte(int number, std::uint8_t byte);
 // when the channel is not open, 61 when the disk takes fewer bytes than given, 70, 75 or 57 when
 // the host refuses the write; the channel is then closed and freed before the error is raised.
 void FlushChannel(int number);
+
+// Reads the record at byte `offset` of a record-mode channel into its buffer, as far as the file
+// reaches; gives the number of bytes read, fewer than the buffer's length only at the end of the
+// file. Fails with 52 when the channel is not open, 54 when it is not in record mode, and 70, 75
+// or 57 when the host refuses the read.
+std::size_t ReadRecordBytes(int number, std::uint64_t offset);

@@ -10,8 +10,8 @@
 #include "errors/error_stop.h"
 #include "files/channels.h"
 #include "files/data_path_file.h"
-#include "files/host_paths.h"
 #include "fuzz_support.h"
+#include "platform/host_paths.h"
 
 namespace {
 
@@ -70,9 +70,7 @@ void CheckLoadDataPath(const std::string& text) {
 // waits in the buffer.
 std::size_t BytesTaken() {
   const FileChannel* channel = FindChannel(kChannel);
-  off_t position = lseek(channel->handle, 0, SEEK_CUR);
-  FUZZ_REQUIRE(position >= 0);
-  return static_cast<std::size_t>(position) - channel->held + channel->next;
+  return static_cast<std::size_t>(channel->position) - channel->held + channel->next;
 }
 
 // Reads item after item until the text runs out; each item takes at least one byte and is

@@ -1,21 +1,17 @@
 #include "files/directory_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <limits>
 
 #include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 #include "files/channels.h"
-#include "files/host_errors.h"
-#include "platform/terminal_draw.h"
+#include "values/number_text.h"
+#include "values/strings.h"
 
 namespace {
 
-constexpr int kDirectoryChannelNumber = 1;
 constexpr int kRecordLength = 53;
 
 // Where the fields stand in an entry record.
@@ -63,17 +59,8 @@ void ReadRecord(int channel, std::int32_t recordNumber) {
   FileChannel& file = RecordChannel(channel);
   std::uint64_t offset = static_cast<std::uint64_t>(recordNumber - 1) * file.buffer.size();
   if (offset > std::numeric_limits<std::uint32_t>::max()) RaiseError(kBadRecordNumber);
-  PresentBeforeHostCall();
   // One positioned read: the record's place and its bytes in one call.
-  std::size_t done = 0;
-  while (done < file.buffer.size()) {
-    ssize_t got = pread(file.handle, file.buffer.data() + done, file.buffer.size() - done,
-                        static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) RaiseError(TransferFailureError(ConditionOfHostError(errno)));
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
+  std::size_t done = ReadRecordBytes(channel, offset);
   // A record cut short by the end of the file, or wholly behind it, reads as zeros from there.
   std::fill(file.buffer.begin() + static_cast<std::ptrdiff_t>(done), file.buffer.end(), 0);
 }
@@ -91,5 +78,5 @@ MasterRecord RecordFields(int channel) {
 }
 
 std::string DataFileName(std::uint8_t fileNumber) {
-  return "F" + std::to_string(fileNumber) + ".dat";
+  return Concat(Concat("F", FileNumberText(fileNumber)), ".dat");
 }

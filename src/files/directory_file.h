@@ -17,6 +17,9 @@ struct MasterRecord {
   std::string ticker;  // 16 bytes
 };
 
+// The channel the directory file is read on.
+inline constexpr int kDirectoryChannelNumber = 1;
+
 // Opens `dataPath` followed directly by "master" on channel 1 in record mode (53-byte records;
 // a missing file is created empty and stays) and gives the entry count: the signed 16-bit
 // little-endian number in the first two bytes (0 for an empty file). Fails as OpenChannel and

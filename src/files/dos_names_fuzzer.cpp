@@ -8,8 +8,9 @@
 
 #include "errors/error_stop.h"
 #include "files/dos_names.h"
-#include "files/host_paths.h"
+#include "files/host_mapping.h"
 #include "fuzz_support.h"
+#include "platform/host_paths.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "files/listing_log.h"
 
 #include "files/channels.h"
+#include "values/number_text.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void WriteBytes(int channel, const std::string& bytes) {
 
 void AppendLogLine(const std::string& entryName, std::uint8_t fileNumber) {
   OpenChannel(kLogChannelNumber, kLogName, OpenMode::Append);
-  WriteDelimitedLine(kLogChannelNumber, {entryName, std::to_string(fileNumber)});
+  WriteDelimitedLine(kLogChannelNumber, {entryName, FileNumberText(fileNumber)});
   CloseChannel(kLogChannelNumber);
 }
 

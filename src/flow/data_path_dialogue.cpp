@@ -2,7 +2,6 @@
 
 #include "console/prompted_input.h"
 #include "files/data_path_file.h"
-#include "platform/terminal_start.h"
 #include "values/strings.h"
 
 namespace {
@@ -25,7 +24,7 @@ bool MeansYes(const std::string& answer) {
 
 }  // namespace
 
-std::string RunDataPathDialogue(TextScreen& screen) {
+std::string RunDataPathDialogue(TextScreen& screen, Keyboard& keyboard) {
   std::string dataPath = LoadDataPath();
   EmptyLine(screen);
   WriteText(screen, kCurrentPathLabel, false);
@@ -33,7 +32,7 @@ std::string RunDataPathDialogue(TextScreen& screen) {
   EmptyLine(screen);
   WriteText(screen, kChangeQuestion, true);
   EmptyLine(screen);
-  std::string answer = PromptedInput(screen, RunKeyboard(), kAnswerPrompt, true);
+  std::string answer = PromptedInput(screen, keyboard, kAnswerPrompt, true);
   if (!MeansYes(answer)) return dataPath;
 
   // The file is opened for writing before anything of the change is shown, so that a file that
@@ -45,7 +44,7 @@ std::string RunDataPathDialogue(TextScreen& screen) {
   EmptyLine(screen);
   WriteText(screen, kExamples, true);
   EmptyLine(screen);
-  std::string newPath = PromptedInput(screen, RunKeyboard(), kPathPrompt, false);
+  std::string newPath = PromptedInput(screen, keyboard, kPathPrompt, false);
   if (StringsEqual(newPath, "")) newPath = kPathForEmptyEntry;
   FinishDataPathSave(newPath);
   return newPath;

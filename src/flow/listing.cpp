@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
+#include "console/screen_setup.h"
 #include "files/channels.h"
 #include "files/directory_file.h"
 #include "files/listing_log.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kDirectoryChannel = 1;
 constexpr int kEntriesPerPage = 15;
 constexpr std::uint8_t kEscape = 27;
 
@@ -59,9 +59,7 @@ void WriteEntryRow(TextScreen& screen, float entryCounter, const MasterRecord& e
   MoveToColumn(screen, 10);
   WriteText(screen, entry.entryName, false);
   MoveToColumn(screen, 30);
-  WriteText(screen, "F", false);
-  WriteText(screen, FileNumberText(entry.fileNumber), false);
-  WriteText(screen, ".dat", false);
+  WriteText(screen, DataFileName(entry.fileNumber), false);
   MoveToColumn(screen, 40);
   WriteNumber(screen, FormatSingle(MbfSingleToIeee(entry.startDate)));
   MoveToColumn(screen, 50);
@@ -74,17 +72,17 @@ void WriteEntryRow(TextScreen& screen, float entryCounter, const MasterRecord& e
 
 // Shows entries until the limit is passed, a name begins with byte 0, or Escape is pressed at a
 // page wait.
-void ListEntries(TextScreen& screen, float limit) {
+void ListEntries(TextScreen& screen, Keyboard& keyboard, float limit) {
   std::int16_t pageCounter = 0;
   for (float entryCounter = 1.0f; !(entryCounter > limit); entryCounter += 1.0f) {
     auto recordNumber = static_cast<std::int32_t>(std::nearbyint(entryCounter + 1.0f));
-    ReadRecord(kDirectoryChannel, recordNumber);
-    MasterRecord entry = RecordFields(kDirectoryChannel);
+    ReadRecord(kDirectoryChannelNumber, recordNumber);
+    MasterRecord entry = RecordFields(kDirectoryChannelNumber);
     if (FirstCharCode(entry.entryName) == 0) return;
     WriteEntryRow(screen, entryCounter, entry);
     AppendLogLine(entry.entryName, entry.fileNumber);
     if (++pageCounter == kEntriesPerPage) {
-      if (StringsEqual(ReadKey(), CharFromCode(kEscape))) return;
+      if (StringsEqual(ReadKey(screen, keyboard), CharFromCode(kEscape))) return;
       pageCounter = 0;
       ClearViewport(screen);
     }
@@ -93,12 +91,12 @@ void ListEntries(TextScreen& screen, float limit) {
 
 }  // namespace
 
-void ShowListing(TextScreen& screen, const std::string& dataPath) {
+void ShowListing(TextScreen& screen, Keyboard& keyboard, const std::string& dataPath) {
   float entryCount = OpenDirectoryFile(dataPath);
   DrawListingScreen(screen, dataPath);
-  ListEntries(screen, entryCount);
-  CloseChannel(kDirectoryChannel);
+  ListEntries(screen, keyboard, entryCount);
+  CloseChannel(kDirectoryChannelNumber);
   MoveCursor(screen, 25, 32);
   WriteText(screen, kClosingPrompt, false);
-  ReadKey();
+  ReadKey(screen, keyboard);
 }

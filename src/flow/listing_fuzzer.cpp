@@ -11,12 +11,14 @@
 #include <iterator>
 #include <string>
 
+#include "console/keys.h"
+#include "console/screen_setup.h"
+#include "console/text_screen.h"
 #include "errors/error_stop.h"
 #include "files/channels.h"
-#include "files/host_paths.h"
 #include "flow/listing.h"
 #include "fuzz_support.h"
-#include "platform/terminal_start.h"
+#include "platform/host_paths.h"
 
 namespace {
 
@@ -91,15 +93,18 @@ std::string ExpectedLog(const std::string& master, std::size_t shown) {
 }
 
 // The screen as the main sequence leaves it before the listing: white on red, the title.
+TextScreen gScreen;
+Keyboard gKeyboard;
+
 void ResetConsole(const std::string& keys) {
-  TextScreen& screen = RunScreen();
+  TextScreen& screen = gScreen;
   screen = TextScreen{};
-  SetColours(screen, 15, 4);
+  SetColours(screen, kBrightWhite, kRed);
   ClearViewport(screen);
   MoveCursor(screen, 5, 1);
   WriteText(screen, "", true);
   WriteText(screen, "LISTING", true);
-  Keyboard& keyboard = RunKeyboard();
+  Keyboard& keyboard = gKeyboard;
   keyboard = Keyboard{};
   for (char key : keys) keyboard.queue.push_back({KeyName::Char, static_cast<std::uint8_t>(key)});
 }
@@ -110,7 +115,7 @@ bool RunListing(const FuzzInput& input) {
   std::filesystem::remove(ScratchDirectory() + "/dte.fle");
   ResetConsole(input.keys);
   try {
-    ShowListing(RunScreen(), "");
+    ShowListing(gScreen, gKeyboard, "");
   } catch (const RunStop& stop) {
     FUZZ_REQUIRE(stop.stopCode == kNormalEndCode && stop.signal == 0);
     for (int channel : {1, 4}) CloseChannel(channel);  // as the ending of the run would
@@ -141,7 +146,7 @@ Frame gEmptyListingFrame;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetStartDirectory(ScratchDirectory());
   FUZZ_REQUIRE(RunListing({" ", ""}));
-  gEmptyListingFrame = FrameOf(RunScreen());
+  gEmptyListingFrame = FrameOf(gScreen);
   return 0;
 }
 
@@ -151,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool returned = RunListing(input);
   FUZZ_REQUIRE(returned == expected.closingKeyLeft);
 
-  const TextScreen& screen = RunScreen();
+  const TextScreen& screen = gScreen;
   FUZZ_REQUIRE(screen.viewport.top == 6 && screen.viewport.bottom == 21);
   if (expected.closingPrompt) {
     FUZZ_REQUIRE(screen.row == 25 && screen.column == 32 + 13);  // behind "PRESS ANY KEY"

@@ -3,45 +3,44 @@
 #include <new>
 #include <string>
 
+#include "console/keyboard.h"
+#include "console/screen_setup.h"
 #include "console/text_screen.h"
 #include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 #include "errors/run_end.h"
 #include "flow/data_path_dialogue.h"
 #include "flow/listing.h"
-#include "platform/terminal_start.h"
 
 namespace {
 
 const std::string kTitle = "                        LISTING OF COMPUTRAC/METASTOCK FILES";
 
-void MainSequence() {
-  TextScreen& screen = RunScreen();
-  SetColours(screen, 15, 4);
+void MainSequence(TextScreen& screen, Keyboard& keyboard) {
+  SetColours(screen, kBrightWhite, kRed);
   ClearViewport(screen);
   MoveCursor(screen, 5, 1);
   WriteText(screen, "", true);
   WriteText(screen, kTitle, true);
   WriteText(screen, "", true);
-  std::string dataPath = RunDataPathDialogue(screen);
-  ShowListing(screen, dataPath);
-  SetColours(screen, 7, 0);
+  std::string dataPath = RunDataPathDialogue(screen, keyboard);
+  ShowListing(screen, keyboard, dataPath);
+  SetColours(screen, kWhite, kBlack);
   ClearWholeScreen(screen);
   EndRun();
 }
 
 }  // namespace
 
-int RunProgram() {
+int RunProgram(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds keyWaitPause) {
   try {
     try {
-      StartConsole();
-      MainSequence();
+      MainSequence(screen, keyboard);
     } catch (const std::bad_alloc&) {
       RaiseError(kOutOfMemory);
     }
   } catch (const RunStop& stop) {
-    return FinishRun(stop);
+    return FinishRun(stop, screen, keyboard, keyWaitPause);
   }
   return 0;
 }

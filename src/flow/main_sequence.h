@@ -1,5 +1,12 @@
 // The one routine a run consists of.
 #pragma once
 
-// Runs the program from start to end and returns the process's exit status.
-int RunProgram();
+#include <chrono>
+
+#include "console/keys.h"
+#include "console/text_screen.h"
+
+// Runs the program from start to end on `screen` and `keyboard`, as the terminal's start has set
+// them up, and returns the process's exit status. Every stop, the normal end included, goes
+// through the common ending, which waits `keyWaitPause` before the key wait after an error.
+int RunProgram(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds keyWaitPause);

@@ -14,7 +14,7 @@
 #include "platform/code_page_437.h"
 #include "platform/signals.h"
 #include "platform/terminal_moves.h"
-#include "platform/terminal_start.h"
+#include "platform/terminal_sequences.h"
 #include "platform/terminal_state.h"
 
 namespace {
@@ -132,7 +132,7 @@ void DrawRun(Console& console, const TextScreen& screen, int row, int first, int
   int column = first;
   while (column <= last) {
     const ScreenCell& cell = screen.cells[row - 1][column - 1];
-    int spanEnd = console.erasesInColour && (cell.attribute & 0x80) == 0
+    int spanEnd = console.erasesInColour && (cell.attribute & kBlinkBit) == 0
                       ? BlankSpanEnd(screen, row, column, last)
                       : column - 1;
     int count = spanEnd - column + 1;
@@ -141,7 +141,7 @@ void DrawRun(Console& console, const TextScreen& screen, int row, int first, int
       flush();
       attribute = cell.attribute;
       SetPen(console, attribute);
-      Emit(console, "\x1b[" + std::to_string(count) + "X");
+      Emit(console, EraseCells(count));
       if (spanEnd < last) {
         Emit(console, MoveRight(column - console.columnOffset, spanEnd + 1 - console.columnOffset));
       }
@@ -174,7 +174,7 @@ int ErasableTail(const Console& console, const TextScreen& screen, int row, bool
          cells[tail - 2].attribute == cells[last - 1].attribute) {
     --tail;
   }
-  if (!console.erasesInColour || tail > last || (cells[last - 1].attribute & 0x80) != 0) {
+  if (!console.erasesInColour || tail > last || (cells[last - 1].attribute & kBlinkBit) != 0) {
     return last + 1;
   }
   int differing = 0;
@@ -188,7 +188,7 @@ int ErasableTail(const Console& console, const TextScreen& screen, int row, bool
 void EraseTail(Console& console, const TextScreen& screen, int row, int first, int last) {
   MoveTo(console, row, first);
   SetPen(console, screen.cells[row - 1][first - 1].attribute);
-  Emit(console, "\x1b[" + std::to_string(last - first + 1) + "X");
+  Emit(console, EraseCells(last - first + 1));
   for (int column = first; column <= last; ++column) {
     console.shown[row - 1][column - 1] = screen.cells[row - 1][column - 1];
   }
@@ -257,7 +257,7 @@ void DrawRowsShortest(Console& console, const TextScreen& screen) {
     changedRows += !RowShown(console, screen, row);
   }
   CellAttribute corner = screen.cells[kScreenRows - 1][kScreenColumns - 1].attribute;
-  if (!console.erasesInColour || changedRows < kRowsForEraseTrial || (corner & 0x80) != 0 ||
+  if (!console.erasesInColour || changedRows < kRowsForEraseTrial || (corner & kBlinkBit) != 0 ||
       console.columns > kScreenColumns || console.lines > kScreenRows) {
     DrawRows(console, screen);
     return;
@@ -276,7 +276,7 @@ void DrawRowsShortest(Console& console, const TextScreen& screen) {
 // terminal library's idea of them follows the terminal's answers to its start-up questions, which
 // may come in after we have changed them.
 void SendCursorVisibility(Console& console, bool show) {
-  Emit(console, show ? "\x1b[?25h" : "\x1b[?25l");
+  Emit(console, show ? kShowCursor : kHideCursor);
   console.cursorShown = show;
 }
 
@@ -286,7 +286,7 @@ void PlaceCursor(Console& console, const TextScreen& screen) {
     // DECSCUSR: a blinking underline, or a blinking block for insert mode, as on the PC.
     int shape = screen.blockCursor ? 1 : 3;
     if (shape != console.cursorShape) {
-      Emit(console, shape == 1 ? "\x1b[1 q" : "\x1b[3 q");
+      Emit(console, shape == 1 ? kBlockCursor : kUnderlineCursor);
       console.cursorShape = shape;
       if (!console.shapeChanged) {
         console.shapeChanged = true;
@@ -326,12 +326,12 @@ void DrawAnew(Console& console) {
 
 TerminalPen PenForAttribute(CellAttribute attribute) {
   return {kTerminalColour[attribute & 7] + (attribute & 8), kTerminalColour[(attribute >> 4) & 7],
-          (attribute & 0x80) != 0};
+          (attribute & kBlinkBit) != 0};
 }
 
-void PresentScreen() {
+void PresentScreen(TextScreen& screen) {
   if (int signal = PendingStopSignal()) SignalStop(signal);
-  DrawModel();
+  DrawModel(screen);
 }
 
 namespace {
@@ -354,7 +354,7 @@ void DrawTerminal(Console& console, TextScreen& screen) {
     screen.pendingScrolls.clear();
     screen.repaintAll = false;
     DrawRowsShortest(console, screen);
-    for (; screen.pendingBells > 0; --screen.pendingBells) Emit(console, "\a");
+    for (; screen.pendingBells > 0; --screen.pendingBells) Emit(console, kBell);
   }
   PlaceCursor(console, screen);
   SendDrawing(console);
@@ -362,17 +362,19 @@ void DrawTerminal(Console& console, TextScreen& screen) {
 
 }  // namespace
 
-void DrawModel() {
-  TextScreen& screen = RunScreen();
+void DrawModel(TextScreen& screen) {
   if (!screen.redirectedBytes.empty()) {
     WriteRedirectedOutput(screen, screen.redirectedBytes.size());
   }
-  DrawTerminal(TheConsole(), screen);
+  Console& console = TheConsole();
+  console.screen = &screen;
+  DrawTerminal(console, screen);
 }
 
 void PresentBeforeHostCall() {
-  TextScreen& screen = RunScreen();
   Console& console = TheConsole();
+  if (console.screen == nullptr) return;  // nothing was shown yet
+  TextScreen& screen = *console.screen;
   // A reader at the other end of a pipe gets every line as it is ended; a file takes the output
   // in large writes, at the key waits.
   if (console.outputIsPipe) {

@@ -1,11 +1,15 @@
-// Showing the screen model on the terminal.
+// Showing the screen model on the terminal: the scrolls it recorded as scrolls, then only the
+// cells that changed, in one batch; and the bytes written with output redirected.
 #pragma once
 
-// Sends every change of the model since the last call to the terminal, and redirected output to
-// standard output. Ends the run when a stop signal has arrived.
-void PresentScreen();
+#include "console/screen_record.h"
 
-// Sends every change of the model to the terminal, and the ended lines of output redirected to a
-// pipe, before a host file call that may wait: so that what the program has made is on the
-// screen while it waits. Signals are left to the next key wait.
+// Sends every change of `screen` since the last call to the terminal, and its redirected output
+// to standard output; clears what it recorded for the terminal (scrolls, bells). Without a
+// terminal only the redirected output goes out. Ends the run when a stop signal has arrived.
+void PresentScreen(TextScreen& screen);
+
+// Sends every change of the screen last presented to the terminal, and the ended lines of output
+// redirected to a pipe, before a host file call that may wait: so that what the program has made
+// is on the screen while it waits. Signals are left to the next key wait.
 void PresentBeforeHostCall();

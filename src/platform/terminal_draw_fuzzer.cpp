@@ -63,7 +63,8 @@ struct Emulator {
 };
 
 int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
-  if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursorVisible = value->boolean;
+  if (prop == VTERM_PROP_CURSORVISIBLE)
+    static_cast<Emulator*>(user)->cursorVisible = value->boolean;
   return 1;
 }
 
@@ -71,7 +72,9 @@ VTermScreenCallbacks gCallbacks = {};
 
 // The first character of a UTF-8 text.
 std::uint32_t FirstCodePoint(const char* text) {
-  auto byte = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])); };
+  auto byte = [&](int i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]));
+  };
   if (byte(0) < 0x80) return byte(0);
   if (byte(0) < 0xE0) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
   return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
@@ -93,8 +96,8 @@ void Feed(Emulator& emulator, Console& console) {
   console.out.clear();
 }
 
-void CheckCell(const Emulator& emulator, const Console& console, const TextScreen& screen,
-               int row, int column) {
+void CheckCell(const Emulator& emulator, const Console& console, const TextScreen& screen, int row,
+               int column) {
   VTermScreenCell cell;
   vterm_screen_get_cell(emulator.screen, VTermPos{row - 1, column - 1}, &cell);
   std::uint32_t shown = cell.chars[0] == 0 ? ' ' : cell.chars[0];
@@ -194,7 +197,7 @@ void Apply(OpReader& in, Emulator& emulator, Console& console, TextScreen& scree
       break;
     case Op::Present:
     case Op::kCount:
-      DrawModel();
+      DrawModel(screen);
       Feed(emulator, console);
       CheckTerminal(emulator, console, screen);
       break;
@@ -213,8 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console.utf8 = settings & 2;
   console.lines = in.Byte() % 32 + 1;
   console.columns = in.Byte() % 100 + 1;
-  TextScreen& screen = RunScreen();
-  screen = TextScreen{};
+  TextScreen screen;
 
   Emulator emulator;
   emulator.vterm = vterm_new(console.lines, console.columns);
@@ -231,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EraseScreen(console, -1);
   Emit(console, ProgramTabStops());
   while (!in.AtEnd()) Apply(in, emulator, console, screen);
-  DrawModel();
+  DrawModel(screen);
   Feed(emulator, console);
   CheckTerminal(emulator, console, screen);
   vterm_free(emulator.vterm);

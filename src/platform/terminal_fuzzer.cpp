@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,6 @@
 
 #include "fuzz_support.h"
 #include "platform/terminal_keys.h"
-#include "platform/terminal_start.h"
 #include "platform/terminal_state.h"
 
 // The decoder waits this long for the rest of a key sequence before it takes what has come as it
@@ -71,16 +71,16 @@ TickitTerm* BuildTerminal() {
 // Gives the bytes to the console's key input in pieces of `piece` bytes (all at once for 0),
 // each piece coming after the wait for the rest of a sequence is over, as when a terminal sends
 // slowly. At the end the wait is ended until nothing more comes out.
-void Decode(Console& console, const std::string& bytes, std::size_t piece) {
+void Decode(Console& console, const std::string& bytes, std::size_t piece, std::deque<Key>& queue) {
   if (piece == 0) piece = bytes.size();
   for (std::size_t at = 0; at < bytes.size(); at += piece) {
-    if (at > 0) CheckKeyWait(console);
-    PushTerminalBytes(console, std::string_view(bytes).substr(at, piece));
+    if (at > 0) CheckKeyWait(console, queue);
+    PushTerminalBytes(console, std::string_view(bytes).substr(at, piece), queue);
   }
   int quietRounds = 0;
   for (std::size_t round = 0; round <= bytes.size() && quietRounds < 2; ++round) {
     std::size_t before = gEvents.size() + gMouseEvents;
-    CheckKeyWait(console);
+    CheckKeyWait(console, queue);
     tickit_term_input_push_bytes(console.term, "", 0);  // decodes what a forced key left behind
     quietRounds = gEvents.size() + gMouseEvents == before ? quietRounds + 1 : 0;
   }
@@ -115,14 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   gEvents.clear();
   gMouseEvents = 0;
-  Keyboard& keyboard = RunKeyboard();
-  keyboard = Keyboard{};
+  Keyboard keyboard;
   Console& console = TheConsole();
   bool utf8 = data[0] & 1;
   tickit_term_set_utf8(console.term, utf8);
   console.keyScan = KeySequenceScan{};
   console.keyScan.utf8 = utf8;
-  Decode(console, std::string(reinterpret_cast<const char*>(data + 1), size - 1), data[0] >> 1);
+  Decode(console, std::string(reinterpret_cast<const char*>(data + 1), size - 1), data[0] >> 1,
+         keyboard.queue);
 
   std::size_t queued = 0;
   for (const KeyEvent& event : gEvents) {

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -17,17 +18,16 @@
 #include "platform/signals.h"
 #include "platform/terminal_draw.h"
 #include "platform/terminal_keys.h"
-#include "platform/terminal_start.h"
 #include "platform/terminal_state.h"
 
 int OnTerminalKey(TickitTerm*, TickitEventFlags, void* info, void*) {
   auto* event = static_cast<TickitKeyEventInfo*>(info);
+  std::deque<Key>* queue = TheConsole().keysInto;
   if (auto key = TranslateTerminalKey(event->type == TICKIT_KEYEV_TEXT, event->str)) {
-    RunKeyboard().queue.push_back(*key);
+    if (queue != nullptr) queue->push_back(*key);
   }
   return 1;
 }
-
 
 namespace {
 
@@ -61,52 +61,56 @@ void PollInputBytes(Keyboard& keyboard, bool wait) {
 
 // Reads what the terminal has sent and gives it to the key decoder. False when the terminal has
 // gone away.
-bool TakeTerminalInput(Console& console) {
+bool TakeTerminalInput(Console& console, std::deque<Key>& queue) {
   char bytes[512];
   ssize_t count = read(console.ttyFd, bytes, sizeof bytes);
   if (count < 0) return errno == EINTR || errno == EAGAIN;
   if (count == 0) return false;
-  PushTerminalBytes(console, std::string_view(bytes, static_cast<std::size_t>(count)));
+  PushTerminalBytes(console, std::string_view(bytes, static_cast<std::size_t>(count)), queue);
   return true;
 }
 
-void PollTerminal(Keyboard& keyboard, bool wait) {
+void PollTerminal(TextScreen& screen, Keyboard& keyboard, bool wait) {
   Console& console = TheConsole();
   do {
     // A lone Escape is told from the start of a key sequence by a short timeout.
-    int timeout = CheckKeyWait(console);
+    int timeout = CheckKeyWait(console, keyboard.queue);
     if (!wait && timeout < 0) timeout = 0;
     short events = WaitReadable(console.ttyFd, timeout);
     if (events & POLLIN) {
-      if (!TakeTerminalInput(console)) SignalStop(SIGHUP);
+      if (!TakeTerminalInput(console, keyboard.queue)) SignalStop(SIGHUP);
     } else if (events & (POLLHUP | POLLERR)) {
       SignalStop(SIGHUP);  // the terminal has gone away
     } else {
-      CheckKeyWait(console);
+      CheckKeyWait(console, keyboard.queue);
     }
-    DrawModel();  // a resize while waiting draws the whole grid again
+    DrawModel(screen);  // a resize while waiting draws the whole grid again
   } while (wait && keyboard.queue.empty());
 }
 
 }  // namespace
 
-void PushTerminalBytes(Console& console, std::string_view bytes) {
+void PushTerminalBytes(Console& console, std::string_view bytes, std::deque<Key>& queue) {
   std::string guarded = GuardKeySequences(console.keyScan, bytes);
+  console.keysInto = &queue;
   tickit_term_input_push_bytes(console.term, guarded.data(), guarded.size());
+  console.keysInto = nullptr;
 }
 
-int CheckKeyWait(Console& console) {
+int CheckKeyWait(Console& console, std::deque<Key>& queue) {
+  console.keysInto = &queue;
   int wait = tickit_term_input_check_timeout_msec(console.term);
   if (wait < 0) {
     // Nothing is pending: what was begun has been taken as it stood.
     std::string held = EndSequenceWait(console.keyScan);
     if (!held.empty()) tickit_term_input_push_bytes(console.term, held.data(), held.size());
   }
+  console.keysInto = nullptr;
   return wait;
 }
 
-void PollKeys(Keyboard& keyboard, bool wait) {
-  if (wait) PresentScreen();
+void PollKeys(TextScreen& screen, Keyboard& keyboard, bool wait) {
+  if (wait) PresentScreen(screen);
   switch (keyboard.source) {
     case KeySource::None:
       return;
@@ -114,7 +118,7 @@ void PollKeys(Keyboard& keyboard, bool wait) {
       PollInputBytes(keyboard, wait);
       return;
     case KeySource::Terminal:
-      PollTerminal(keyboard, wait);
+      PollTerminal(screen, keyboard, wait);
       return;
   }
 }

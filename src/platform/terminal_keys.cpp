@@ -135,4 +135,3 @@ std::optional<Key> TranslateTerminalKey(bool isText, const std::string& name) {
   if (found == table.end()) return std::nullopt;
   return found->second;
 }
-

@@ -1,13 +1,11 @@
 // Moving the terminal's cursor the shortest way, and the tab stops that make moves short.
-#include <string>
-
 #include "platform/terminal_moves.h"
 
-namespace {
+#include <string>
 
-std::string ColumnMove(int column) {
-  return "\x1b[" + std::to_string(column) + "G";
-}
+#include "platform/terminal_sequences.h"
+
+namespace {
 
 int ColumnMoveBytes(int column) {
   return column < 10 ? 4 : 5;
@@ -36,7 +34,7 @@ int MoveRightBytes(int from, int to) {
 std::string MoveRight(int from, int to) {
   int tabs = TabMoveBytes(from, to);
   return tabs >= 0 && tabs < ColumnMoveBytes(to) ? std::string(static_cast<std::size_t>(tabs), '\t')
-                                                 : ColumnMove(to);
+                                                 : CursorToColumn(to);
 }
 
 // True when the cursor reaches grid row `row` by one line feed: it stands on the row above, which
@@ -54,7 +52,7 @@ void MoveTo(Console& console, int row, int column) {
   int from = console.atColumn - console.columnOffset;
   int to = column - console.columnOffset;
   if (console.atRow == row && console.atColumn >= 1) {
-    Emit(console, from < to ? MoveRight(from, to) : ColumnMove(to));
+    Emit(console, from < to ? MoveRight(from, to) : CursorToColumn(to));
   } else if (ByLineFeed(console, row)) {
     // The terminal turns LF into CR LF (the keyboard's raw mode keeps that output processing).
     Emit(console, "\n" + (to > 1 ? MoveRight(1, to) : ""));
@@ -70,13 +68,14 @@ int EraseBytes(int count) {
 }
 
 std::string ProgramTabStops() {
-  std::string text = "\x1b[3g";
-  for (int stop : kTabStops) text += ColumnMove(stop) + "\x1bH";
+  std::string text = kClearTabStops;
+  for (int stop : kTabStops) text += CursorToColumn(stop) + kSetTabStop;
   return text;
 }
 
 std::string UsualTabStops(int columns) {
-  std::string text = "\x1b[3g";
-  for (int stop = 9; stop <= columns; stop += 8) text += ColumnMove(stop) + "\x1bH";
+  std::string text = kClearTabStops;
+  for (int stop = 1 + kTabWidth; stop <= columns; stop += kTabWidth)
+    text += CursorToColumn(stop) + kSetTabStop;
   return text;
 }

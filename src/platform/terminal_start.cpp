@@ -25,12 +25,10 @@ extern "C" {
 
 #include "platform/signals.h"
 #include "platform/terminal_moves.h"
+#include "platform/terminal_sequences.h"
 #include "platform/terminal_state.h"
 
 namespace {
-
-TextScreen gScreen;
-Keyboard gKeyboard;
 
 // A descriptor is the console when it is a terminal that is this session's controlling one.
 bool IsControllingTerminal(int fd) {
@@ -92,7 +90,7 @@ void OpenTerminal(Console& console) {
   console.keyScan.utf8 = console.utf8;
   tickit_term_setctl_int(console.term, TICKIT_TERMCTL_ALTSCREEN, 0);
   tickit_term_setctl_int(console.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
-  tickit_term_print(console.term, "\x1b[?25l");
+  tickit_term_print(console.term, kHideCursor);
   tickit_term_bind_event(console.term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey,
                          nullptr);
   TakeRawKeyboard(console);
@@ -108,20 +106,7 @@ void OpenTerminal(Console& console) {
 
 }  // namespace
 
-TextScreen& RunScreen() {
-  return gScreen;
-}
-Keyboard& RunKeyboard() {
-  return gKeyboard;
-}
-bool InputIsConsole() {
-  return TheConsole().inputIsConsole;
-}
-bool OutputIsConsole() {
-  return TheConsole().outputIsConsole;
-}
-
-void StartConsole() {
+TerminalStart StartTerminal() {
   Console& console = TheConsole();
   std::setlocale(LC_CTYPE, "");
   console.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -139,12 +124,12 @@ void StartConsole() {
     console.outputIsConsole = false;
   }
   SetCrashRestoreText(CrashRestoreText(console).c_str());
-  gScreen.outputRedirected = !console.outputIsConsole;
   struct stat output {};
   console.outputIsPipe = !console.outputIsConsole && fstat(STDOUT_FILENO, &output) == 0 &&
                          (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
-  gKeyboard.source =
-      console.inputIsConsole && console.term != nullptr ? KeySource::Terminal : KeySource::Input;
+  return {console.outputIsConsole, console.inputIsConsole && console.term != nullptr
+                                       ? KeySource::Terminal
+                                       : KeySource::Input};
 }
 
 namespace {
@@ -159,7 +144,7 @@ constexpr int kAnswerWaitMs = 200;
 // terminal answers in order, its answer means that every earlier one has come. A terminal that
 // does not answer costs the wait once, at the end.
 void DrainTerminalAnswers(Console& console) {
-  tickit_term_print(console.term, "\x1b[5n");
+  tickit_term_print(console.term, kStatusQuestion);
   tickit_term_flush(console.term);
   std::string seen;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
@@ -172,7 +157,8 @@ void DrainTerminalAnswers(Console& console) {
     ssize_t count = read(console.ttyFd, bytes, sizeof bytes);
     if (count <= 0) return;
     seen.append(bytes, static_cast<std::size_t>(count));
-    if (seen.find("\x1b[0n") != std::string::npos || seen.find("\x1b[3n") != std::string::npos) {
+    if (seen.find(kStatusWell) != std::string::npos ||
+        seen.find(kStatusFault) != std::string::npos) {
       return;
     }
     if (seen.size() > 64) seen.erase(0, seen.size() - 8);  // keep only what may start an answer
@@ -181,12 +167,11 @@ void DrainTerminalAnswers(Console& console) {
 
 }  // namespace
 
-void EndConsole() {
+void EndTerminal(TextScreen& screen) {
   Console& console = TheConsole();
   if (console.ended) return;
-  TextScreen& screen = RunScreen();
   screen.cursorShown = false;
-  DrawModel();
+  DrawModel(screen);
   console.ended = true;
   if (console.term == nullptr) return;
   tickit_term_print(console.term, UsualTabStops(console.columns).c_str());
@@ -196,7 +181,8 @@ void EndConsole() {
   tickit_term_setpen(console.term, plain);
   tickit_pen_unref(plain);
   DrainTerminalAnswers(console);
-  tickit_term_print(console.term, console.shapeChanged ? "\x1b[0 q\x1b[?25h" : "\x1b[?25h");
+  if (console.shapeChanged) tickit_term_print(console.term, kTerminalsOwnCursor);
+  tickit_term_print(console.term, kShowCursor);
   tickit_term_flush(console.term);
   tickit_term_teardown(console.term);
   tickit_term_flush(console.term);
@@ -220,8 +206,9 @@ void ReadTerminalSize(Console& console) {
 }
 
 std::string CrashRestoreText(const Console& console) {
-  std::string text = "\x1b[m\x1b[?25h\x1b[?69l\x1b[?1l\x1b>" + UsualTabStops(console.columns);
-  if (console.shapeChanged) text += "\x1b[0 q";
+  std::string text = std::string(kPlainPen) + kShowCursor + kMarginModeOff + kCursorKeysNormal +
+                     kKeypadNumeric + UsualTabStops(console.columns);
+  if (console.shapeChanged) text += kTerminalsOwnCursor;
   return text;
 }
 

@@ -4,21 +4,23 @@
 #pragma once
 
 #include "console/keys.h"
-#include "console/text_screen.h"
+#include "console/screen_record.h"
 
-// The screen model and the keyboard of this run.
-TextScreen& RunScreen();
-Keyboard& RunKeyboard();
+// What the start found: whether standard output is the console (else the screen model writes
+// its text as bytes to standard output), and where the keys come from.
+struct TerminalStart {
+  bool outputIsConsole = false;
+  KeySource keySource = KeySource::Input;
+};
 
 // Opens the controlling terminal when there is one, notes whether standard input and standard
-// output are that console, takes the keyboard raw and installs the signal handlers. Without a
-// terminal the run goes on by the redirected rules.
-void StartConsole();
+// output are that console, takes the keyboard raw, sets the terminal library up and installs the
+// signal handlers. Without a terminal that can be driven the run goes on by the redirected rules:
+// text and keys as plain bytes. Never fails.
+TerminalStart StartTerminal();
 
-// True when standard input / standard output is the console.
-bool InputIsConsole();
-bool OutputIsConsole();
-
-// Gives the terminal back: the visible cursor at the model's cursor in the user's own shape,
-// colours reset, modes as they were. The screen's content stays. Safe to call more than once.
-void EndConsole();
+// Gives the terminal back after drawing the last of `screen`: the visible cursor at the model's
+// cursor in the user's own shape, colours reset, the usual tab stops, modes as they were, and
+// the terminal's late answers to the start's questions taken in, so that the shell does not read
+// them. The screen's content stays. Safe to call more than once.
+void EndTerminal(TextScreen& screen);

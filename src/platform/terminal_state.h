@@ -5,10 +5,12 @@
 #include <termios.h>
 #include <tickit.h>
 #include <array>
+#include <deque>
 #include <string>
 #include <string_view>
 
-#include "console/text_screen.h"
+#include "console/keys.h"
+#include "console/screen_record.h"
 #include "platform/key_sequence_guard.h"
 
 struct Console {
@@ -44,21 +46,27 @@ struct Console {
   // the grid shows the part around the cursor.
   int rowOffset = 0;
   int columnOffset = 0;
+  // The run's screen model, once it was presented: what a host call shows before it waits.
+  TextScreen* screen = nullptr;
+  // The queue that the decoder's key events go to while bytes are being pushed to it.
+  std::deque<Key>* keysInto = nullptr;
 };
 
 Console& TheConsole();
 
-// The terminal library's key event handler: puts the key of the event at the end of the run's
-// type-ahead queue, or drops the event when the program does not know its key.
+// The terminal library's key event handler: puts the key of the event at the end of the queue
+// that bytes are being pushed for (`keysInto`), or drops the event when the program does not know
+// its key.
 int OnTerminalKey(TickitTerm* term, TickitEventFlags flags, void* info, void* user);
 
 // Gives bytes that the terminal sent to the key decoder, past the sequence guard; the keys
-// decoded go to the run's keyboard through OnTerminalKey.
-void PushTerminalBytes(Console& console, std::string_view bytes);
+// decoded go to `queue` through OnTerminalKey.
+void PushTerminalBytes(Console& console, std::string_view bytes, std::deque<Key>& queue);
 
 // Lets the decoder take a key sequence whose wait for more bytes is over as it stands. Returns
-// the milliseconds it still waits for the rest of one, or -1 when nothing is pending.
-int CheckKeyWait(Console& console);
+// the milliseconds it still waits for the rest of one, or -1 when nothing is pending. A key so
+// taken goes to `queue`.
+int CheckKeyWait(Console& console, std::deque<Key>& queue);
 
 // The terminal's colours for a cell attribute: palette indexes 0 to 15 for the foreground (8 to
 // 15 the bright entries), 0 to 7 for the background, and blink.
@@ -91,9 +99,9 @@ void GotoTerminal(Console& console, int row, int column);
 // stops back; the next DrawModel draws all of the grid that the terminal shows.
 void DrawAnew(Console& console);
 
-// Sends the model's changes to the terminal (and redirected output to standard output) without
-// looking at signals; the common ending uses it directly.
-void DrawModel();
+// Sends the changes of `screen` to the terminal (and its redirected output to standard output)
+// without looking at signals; the terminal's end uses it directly.
+void DrawModel(TextScreen& screen);
 
 // What a crash writes to the terminal: colours reset, cursor shown, keypad and margin modes off,
 // the usual tab stops and, once it was changed, the terminal's own cursor shape.

@@ -5,8 +5,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "console/screen_dump.h"
 #include "errors/error_stop.h"
+#include "support/screen_dump.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -325,12 +326,7 @@ TEST(LineEditor, CtrlTSwitchesTheKeyLabelRow) {
 TEST(LineEditor, CtrlBreakMovesToTheEndThenBreaks) {
   TextScreen screen = ScreenAt(2, 5);
   Keyboard keyboard = TypedAhead({"abcdef", KeyName::Home, KeyName::CtrlBreak, "never"});
-  try {
-    RunLineEditor(screen, keyboard);
-    FAIL() << "no break stop";
-  } catch (const RunStop& stop) {
-    EXPECT_EQ(stop.stopCode, kBreakStopCode);
-  }
+  EXPECT_EQ(RaisedError([&] { RunLineEditor(screen, keyboard); }), kBreakStopCode);
   EXPECT_EQ(CursorOf(screen), (Cursor{2, 11}));
   EXPECT_EQ(ScreenRows(screen), Grid({{2, "    abcdef"}}));
 }
@@ -338,12 +334,7 @@ TEST(LineEditor, CtrlBreakMovesToTheEndThenBreaks) {
 TEST(LineEditor, EndOfInputMovesToTheEndThenRaises62) {
   TextScreen screen = ScreenAt(2, 1);
   Keyboard keyboard = TypedAhead({"abc", KeyName::Left, KeyName::Left});
-  try {
-    RunLineEditor(screen, keyboard);
-    FAIL() << "no error";
-  } catch (const RunStop& stop) {
-    EXPECT_EQ(stop.stopCode, 62);
-  }
+  EXPECT_EQ(RaisedError([&] { RunLineEditor(screen, keyboard); }), 62);
   EXPECT_EQ(CursorOf(screen), (Cursor{2, 4}));
 }
 

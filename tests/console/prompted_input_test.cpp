@@ -2,18 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "console/screen_dump.h"
 #include "errors/error_stop.h"
+#include "support/screen_dump.h"
+#include "support/test_support.h"
 
 namespace {
-
-// The bytes as typed-ahead character keys, with Enter written as "\r".
-Keyboard Typed(const std::string& bytes) {
-  Keyboard keyboard;
-  for (char byte : bytes)
-    keyboard.queue.push_back({KeyName::Char, static_cast<std::uint8_t>(byte)});
-  return keyboard;
-}
 
 TextScreen ScreenAt(int row) {
   TextScreen screen;
@@ -22,13 +15,8 @@ TextScreen ScreenAt(int row) {
 }
 
 // The stop that ends the request, or a stop code of 0 when it returned.
-RunStop StopOf(TextScreen& screen, Keyboard& keyboard, const std::string& prompt) {
-  try {
-    PromptedInput(screen, keyboard, prompt, true);
-  } catch (const RunStop& stop) {
-    return stop;
-  }
-  return {};
+RunStop StopOfRequest(TextScreen& screen, Keyboard& keyboard, const std::string& prompt) {
+  return StopOf([&] { PromptedInput(screen, keyboard, prompt, true); });
 }
 
 }  // namespace
@@ -135,7 +123,7 @@ TEST(PromptedInput, CtrlCBreaksRightBehindTheTypedText) {
     TextScreen screen = ScreenAt(4);
     Keyboard keyboard = Typed("abc\x0b");
     keyboard.queue.push_back(c.breakKey);
-    RunStop stop = StopOf(screen, keyboard, "Name");
+    RunStop stop = StopOfRequest(screen, keyboard, "Name");
     EXPECT_EQ(stop.stopCode, kBreakStopCode) << c.what;
     EXPECT_EQ(ScreenRows(screen), Grid({{4, "Name? abc"}})) << c.what;
     EXPECT_EQ(screen.row, 4) << c.what;
@@ -146,14 +134,14 @@ TEST(PromptedInput, CtrlCBreaksRightBehindTheTypedText) {
 TEST(PromptedInput, EndOfInputRaises62BehindTheEntry) {
   TextScreen screen = ScreenAt(4);
   Keyboard keyboard = Typed("ab\x0b");
-  RunStop stop = StopOf(screen, keyboard, "Name");
+  RunStop stop = StopOfRequest(screen, keyboard, "Name");
   EXPECT_EQ(stop.stopCode, 62);
   EXPECT_EQ(screen.column, 9);
 
   // Also after a refusal: the request never returns without an accepted entry.
   TextScreen again;
   Keyboard refusedThenEnded = Typed("a,b\r");
-  EXPECT_EQ(StopOf(again, refusedThenEnded, "").stopCode, 62);
+  EXPECT_EQ(StopOfRequest(again, refusedThenEnded, "").stopCode, 62);
 }
 
 TEST(PromptedInput, RedirectedOutputIsATranscript) {

@@ -1,11 +1,12 @@
-#include "console/text_screen.h"
+#include "console/screen_setup.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "console/screen_dump.h"
 #include "errors/error_stop.h"
+#include "support/screen_dump.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -30,15 +31,6 @@ std::vector<std::string> FilledExcept(const std::vector<int>& blankRows) {
   for (int row = 1; row <= kScreenRows; ++row) grid.push_back(std::string(80, 'A' + row - 1));
   for (int row : blankRows) grid[row - 1] = FullRow("");
   return grid;
-}
-
-int ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunStop& stop) {
-    return stop.stopCode;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -126,7 +118,7 @@ TEST(ScreenSetup, ArgumentsOutOfRangeRaise5BeforeAnythingChanges) {
     FillRows(screen);
     screen.row = c.top + 1;
     screen.column = 7;
-    EXPECT_EQ(ErrorOf([&] { c.call(screen); }), c.error) << c.what;
+    EXPECT_EQ(RaisedError([&] { c.call(screen); }), c.error) << c.what;
     EXPECT_EQ(ScreenRows(screen), FilledExcept({})) << c.what;
     if (c.error == 0) continue;
     EXPECT_EQ(screen.row, c.top + 1) << c.what;
@@ -169,20 +161,20 @@ TEST(ScreenSetup, KeyLabelRow) {
   ClearWholeScreen(screen);
   EXPECT_EQ(ScreenRows(screen), Grid({{25, kKeyLabels}}));
 
-  EXPECT_EQ(ErrorOf([&] { MoveCursor(screen, 25, 32); }), 5);
+  EXPECT_EQ(RaisedError([&] { MoveCursor(screen, 25, 32); }), 5);
   EXPECT_EQ(screen.row, 6);
 
   SetColours(screen, 7, 0);
   ToggleKeyLabelRow(screen);
   EXPECT_EQ(ScreenRows(screen), Grid({}));
   EXPECT_EQ(AttributeRuns(screen), AttributeGrid(0x4F, {{25, "07*80"}}));
-  EXPECT_EQ(ErrorOf([&] { MoveCursor(screen, 25, 32); }), 0);
+  EXPECT_EQ(RaisedError([&] { MoveCursor(screen, 25, 32); }), 0);
 }
 
 TEST(ScreenSetup, KeyLabelRowInsideTheViewportStaysReachable) {
   TextScreen screen = Screen(1, 25);
   ToggleKeyLabelRow(screen);
-  EXPECT_EQ(ErrorOf([&] { MoveCursor(screen, 25, 32); }), 0);
+  EXPECT_EQ(RaisedError([&] { MoveCursor(screen, 25, 32); }), 0);
   EXPECT_EQ(screen.row, 25);
 }
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/screen_dump.h"
+#include "console/screen_setup.h"
+#include "support/screen_dump.h"
 
 namespace {
 

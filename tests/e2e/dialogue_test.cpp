@@ -73,7 +73,7 @@ TEST(Dialogue, PathOf31BytesStandsOnItsOwnRow) {
   SendKeys(*run, "\x03");  // Ctrl-C at the prompt breaks the run off
   ASSERT_TRUE(WaitForText(*run, 14, 1, kAnswerPrompt + "*Break*"));
   EXPECT_EQ(RowText(*run, 15), Fit(kHitAnyKey));
-  Pump(*run, 200);
+  ASSERT_TRUE(WaitForKeyRead(*run));  // past the key wait's pause
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 130);
@@ -109,7 +109,7 @@ TEST(Dialogue, RefusedAnswerIsAskedAgain) {
   EXPECT_EQ(RowText(*run, 14), Fit(""));
   EXPECT_EQ(RowText(*run, 15), Fit("Redo from start"));
   SendKeys(*run, "\x03");
-  Pump(*run, 300);
+  ASSERT_TRUE(WaitForKeyRead(*run));  // the key wait, past its pause
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(ReadFile(options.directory + "/default.pth"), "data\\\r\n");
@@ -124,12 +124,12 @@ TEST(Dialogue, BreakAtThePathPromptLeavesTheFileAsItWas) {
   SendKeys(*run, "abc");
   ASSERT_TRUE(WaitForText(*run, 20, 1, kPathPrompt + "abc"));
   SendKeys(*run, "\x1b[2~");  // Insert: the cursor becomes a block
-  Pump(*run, 150);
+  ASSERT_TRUE(WaitForKeyRead(*run));
   EXPECT_EQ(run->cursorShape, kBlock);
   SendKeys(*run, "\x1b[D\x03");  // Left, then Ctrl-C: "*Break*" still follows the whole text
   ASSERT_TRUE(WaitForText(*run, 20, 1, kPathPrompt + "abc*Break*"));
   EXPECT_EQ(RowText(*run, 21), Fit(kHitAnyKey));
-  Pump(*run, 200);
+  ASSERT_TRUE(WaitForKeyRead(*run));  // past the key wait's pause
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 130);

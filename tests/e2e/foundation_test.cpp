@@ -25,10 +25,11 @@ std::string Blank(int n) {
   return std::string(n, ' ');
 }
 
-// The key wait drops keys typed before it has paused; a test's key comes after the pause.
+// The key wait drops keys typed before its pause is over; a test's key comes once the program
+// waits for it.
 void WaitForKeyWait(TerminalRun& run) {
   ASSERT_TRUE(WaitForText(run, 11, 1, kHitAnyKey)) << RowText(run, 9);
-  Pump(run, 200);
+  ASSERT_TRUE(WaitForKeyRead(run));
 }
 
 RunOptions InEmptyDirectory() {
@@ -54,9 +55,10 @@ TEST(Foundation, MissingDataPathFileStopsWithReportAndKeyWait) {
     }
   }
   EXPECT_FALSE(run->cursorVisible);
-  // The terminal's answers to the program's start-up questions never end the key wait.
-  Pump(*run, 300);
-  ASSERT_FALSE(run->exited);
+  // The terminal's answers to the program's start-up questions never end the key wait: it has
+  // read them all and still waits.
+  ASSERT_TRUE(WaitForKeyRead(*run));
+  EXPECT_EQ(UnreadTerminalInput(*run), 0);
   SendKeys(*run, "x");
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 53);
@@ -158,7 +160,7 @@ TEST(Foundation, SmallerTerminalShowsThePartAroundTheCursor) {
   ASSERT_TRUE(WaitForText(*run, 10, 1, kHitAnyKey)) << RowText(*run, 10);
   EXPECT_EQ(RowText(*run, 5), kTitle.substr(0, 40));
   EXPECT_EQ(CellAt(*run, 10, 40).background, kRed);
-  Pump(*run, 200);
+  ASSERT_TRUE(WaitForKeyRead(*run));
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 53);

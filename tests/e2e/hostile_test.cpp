@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -105,12 +106,16 @@ RunOptions Prepare(const Files& files) {
   return options;
 }
 
-// A user who presses Enter every tenth of a second: no to the question, on at every page, and
-// past the closing prompt and the key wait. False when the run has not ended within `ms`.
+// A user who presses Enter whenever the program waits for a key: no to the question, on at every
+// page, and past the closing prompt and the key wait. False when the run has not ended within
+// `ms`.
 bool PressEnterUntilExit(TerminalRun& run, int ms = kRunLimitMs) {
-  for (int waited = 0; waited < ms; waited += 100) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (!WaitForKeyRead(run, static_cast<int>(left.count()))) return WaitForExit(run, 100);
     SendKeys(run, "\r");
-    if (WaitForExit(run, 100)) return true;
   }
   return false;
 }
@@ -248,7 +253,7 @@ TEST(Hostile, TypedPathTakes255BytesAndRefusesThe256th) {
   ASSERT_TRUE(WaitForText(*run, 23, 1, path.substr(193))) << RowText(*run, 23);
   int bells = Count(run->output, '\a');
   SendKeys(*run, "Z");
-  Pump(*run, 200);
+  ASSERT_TRUE(WaitForKeyRead(*run));
   EXPECT_EQ(Count(run->output, '\a'), bells + 1);
   EXPECT_EQ(RowText(*run, 20), kPathPrompt + path.substr(0, 33));
   EXPECT_EQ(RowText(*run, 21), path.substr(33, 80));
@@ -461,8 +466,7 @@ TEST(Hostile, TerminalShrunkToTwentyByFiveUnderAPageAndBack) {
   EXPECT_EQ(RowText(*run, 5), Blank(20));
   // The next page is drawn while the terminal is small, then shown whole once it is large again.
   SendKeys(*run, "x");
-  Pump(*run, 200);
-  ASSERT_FALSE(run->exited);
+  ASSERT_TRUE(WaitForKeyRead(*run));  // at the closing prompt, not ended
   ResizeTerminal(*run, 25, 80);
   ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
   EXPECT_EQ(RowText(*run, 3), kHeader);

@@ -143,6 +143,16 @@ struct OpenGate {
   }
 };
 
+// Pumps until `row` reads `text`, or `ms` pass, while the program waits for something other than a
+// key.
+bool RowComes(TerminalRun& run, int row, const std::string& text, int ms = 2000) {
+  for (int waited = 0; waited < ms; waited += 10) {
+    if (RowText(run, row) == text) return true;
+    Pump(run, 10);
+  }
+  return RowText(run, row) == text;
+}
+
 }  // namespace
 
 TEST(Listing, FullPageWaitsThenSecondPageAndClosingPrompt) {
@@ -263,7 +273,7 @@ TEST(Listing, ReadOnlyLogStopsAfterTheFirstRow) {
   EXPECT_EQ(RowText(*run, 7), Blank(80));
   EXPECT_EQ(RowText(*run, 8).substr(0, 45), "Path/File access error in module KAVORIN  at ");
   EXPECT_EQ(RowText(*run, 9), Blank(80));
-  Pump(*run, 200);
+  ASSERT_TRUE(WaitForKeyRead(*run));  // past the key wait's pause
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
   std::system(("chattr -i '" + log + "'").c_str());
@@ -366,12 +376,12 @@ TEST(Listing, RowIsOnTheScreenWhileItsLogLineWaitsForTheDisk) {
   SendKeys(*run, "\r");
   ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));
   // The log's open of the first entry is held: the listing screen and that entry's row stand.
-  EXPECT_TRUE(WaitForText(*run, 6, 1, EntryRow(0, entries[0]), 2000)) << RowText(*run, 6);
+  EXPECT_TRUE(RowComes(*run, 6, EntryRow(0, entries[0]))) << RowText(*run, 6);
   EXPECT_EQ(RowText(*run, 3), kHeader);
   EXPECT_EQ(RowText(*run, 7), Blank(80));
   gate.LetHeld();
   ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));
-  EXPECT_TRUE(WaitForText(*run, 7, 1, EntryRow(1, entries[1]), 2000)) << RowText(*run, 7);
+  EXPECT_TRUE(RowComes(*run, 7, EntryRow(1, entries[1]))) << RowText(*run, 7);
   gate.LetAll();
   ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
   SendKeys(*run, "\r");

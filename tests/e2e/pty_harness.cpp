@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -55,6 +56,50 @@ void ReapIfDone(TerminalRun& run, int options) {
     run.exited = true;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+}
+
+// Takes in what the program has written, without waiting; true when there was something.
+bool TakeOutput(TerminalRun& run) {
+  bool any = false;
+  for (;;) {
+    struct pollfd fd = {run.master, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0) return any;
+    char bytes[4096];
+    ssize_t count = read(run.master, bytes, sizeof bytes);
+    if (count <= 0) return any;
+    run.output.append(bytes, static_cast<size_t>(count));
+    vterm_input_write(run.vterm, bytes, static_cast<size_t>(count));
+    any = true;
+  }
+}
+
+// The bytes the program has read so far, from any descriptor.
+long long BytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string field;
+  long long value = 0;
+  while (io >> field >> value) {
+    if (field == "rchar:") return value;
+  }
+  return -1;
+}
+
+// True when the program is blocked in a poll without a time limit: the only wait that is not a
+// pause or the short wait for the rest of a key sequence.
+bool BlockedWithoutLimit(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  std::string line;
+  if (!std::getline(file, line)) return false;
+  std::istringstream fields(line);
+  long number = -1;
+  std::string arg[3];
+  if (!(fields >> number >> arg[0] >> arg[1] >> arg[2])) return false;  // "running"
+  unsigned long long third = std::strtoull(arg[2].c_str(), nullptr, 0);
+#ifdef SYS_poll
+  if (number == SYS_poll) return (third & 0xFFFFFFFFu) == 0xFFFFFFFFu;  // timeout -1
+#endif
+  if (number == SYS_ppoll) return third == 0;  // no timeout given
+  return false;
 }
 
 int PaletteIndex(const VTermColor& colour, bool foreground) {
@@ -151,22 +196,64 @@ void Pump(TerminalRun& run, int ms) {
 }
 
 void SendKeys(TerminalRun& run, const std::string& bytes) {
+  run.readBefore = BytesRead(run.pid);
+  run.keysInFlight = true;
   [[maybe_unused]] ssize_t written = write(run.master, bytes.data(), bytes.size());
 }
+
+bool WaitsForKey(TerminalRun& run) {
+  bool wrote = TakeOutput(run);
+  bool blocked = BlockedWithoutLimit(run.pid);
+  // Keys just written may not have reached the program's side of the terminal yet, and then it
+  // still waits as before they were sent: the wait counts once it has read since, worked or
+  // written.
+  if (run.keysInFlight && (wrote || !blocked || BytesRead(run.pid) != run.readBefore)) {
+    run.keysInFlight = false;
+  }
+  if (!blocked || run.keysInFlight) return false;
+  return !TakeOutput(run);  // what it wrote before it blocked is all in now
+}
+
+bool WaitForKeyRead(TerminalRun& run, int ms) {
+  long long end = NowMs() + ms;
+  for (;;) {
+    ReapIfDone(run, WNOHANG);
+    if (run.exited) return false;
+    if (WaitsForKey(run)) return true;
+    if (NowMs() >= end) return false;
+    Pump(run, 5);
+  }
+}
+
+namespace {
+
+bool TextStands(TerminalRun& run, int row, int column, const std::string& text) {
+  std::string line = RowText(run, row);
+  // Cells are single-width here, so the column is the index among UTF-8 characters.
+  std::size_t at = 0;
+  for (int c = 1; c < column && at < line.size(); ++c) {
+    do ++at;
+    while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80);
+  }
+  return line.compare(at, text.size(), text) == 0;
+}
+
+}  // namespace
 
 bool WaitForText(TerminalRun& run, int row, int column, const std::string& text, int ms) {
   long long end = NowMs() + ms;
   for (;;) {
-    std::string line = RowText(run, row);
-    // Cells are single-width here, so the column is the index among UTF-8 characters.
-    std::size_t at = 0;
-    for (int c = 1; c < column && at < line.size(); ++c) {
-      do ++at;
-      while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80);
+    if (TextStands(run, row, column, text)) {
+      ReapIfDone(run, WNOHANG);
+      if (run.exited) {
+        TakeOutput(run);
+        return TextStands(run, row, column, text);
+      }
+      // The rest of the frame may still move the text: it must stand there once it is complete.
+      if (WaitsForKey(run) && TextStands(run, row, column, text)) return true;
     }
-    if (line.compare(at, text.size(), text) == 0) return true;
     if (NowMs() >= end) return false;
-    Pump(run, 20);
+    Pump(run, 5);
   }
 }
 

@@ -43,6 +43,10 @@ struct TerminalRun {
   bool altScreen = false;
   struct termios modesBefore {};
   int stdoutRead = -1;  // with RunOptions::stdoutPipe, non-blocking
+  // Keys were sent that the program has not been seen to take up yet (by reading, by working or
+  // by writing); and the bytes it had read by then.
+  bool keysInFlight = false;
+  long long readBefore = 0;
 };
 
 // Starts the program; the returned run must be finished with StopRun.
@@ -64,7 +68,15 @@ struct ProgramRun {
 void Pump(TerminalRun& run, int ms);
 // Sends bytes as typed on the terminal's keyboard.
 void SendKeys(TerminalRun& run, const std::string& bytes);
-// Pumps until `row` (1-based) starts with `text` at `column`, or `ms` pass.
+// True when the program waits for input without a time limit (a key, at a prompt, a page wait or
+// the key wait), having taken up the keys sent to it, and everything it wrote has been fed into
+// the emulator: the frame on the screen is complete. Looks once, without waiting.
+bool WaitsForKey(TerminalRun& run);
+// Pumps until the program waits for a key (WaitsForKey) or has ended, or `ms` pass. True when it
+// waits.
+bool WaitForKeyRead(TerminalRun& run, int ms = 5000);
+// Pumps until `row` (1-based) starts with `text` at `column` with the frame complete: the program
+// waits for a key or has ended. False when that has not come within `ms`.
 bool WaitForText(TerminalRun& run, int row, int column, const std::string& text, int ms = 5000);
 // Pumps until the program ends, or `ms` pass; then `status` holds its exit status.
 bool WaitForExit(TerminalRun& run, int ms = 5000);

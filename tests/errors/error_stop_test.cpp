@@ -4,15 +4,13 @@
 
 #include <cctype>
 
+#include "support/test_support.h"
+
 namespace {
 
+// Every stop raised here comes from this one call site.
 RunStop CatchStop(int number) {
-  try {
-    RaiseError(number);
-  } catch (const RunStop& stop) {
-    return stop;
-  }
-  return {};
+  return StopOf([&] { RaiseError(number); });
 }
 
 }  // namespace
@@ -22,12 +20,7 @@ TEST(ErrorStop, RaiseErrorCarriesNumberAndCallSite) {
   RunStop b = CatchStop(53);
   EXPECT_EQ(a.stopCode, 53);
   EXPECT_EQ(a.address, b.address);  // one call site, one address
-  RunStop other;
-  try {
-    RaiseError(53);
-  } catch (const RunStop& stop) {
-    other = stop;
-  }
+  RunStop other = StopOf([] { RaiseError(53); });
   EXPECT_NE(other.address, a.address);
 }
 

@@ -10,18 +10,13 @@
 #include <csignal>
 #include <string>
 
-#include "files/host_paths.h"
-#include "support/temp_tree.h"
+#include "platform/host_paths.h"
+#include "support/test_support.h"
 
 namespace {
 
-class Channels : public ::testing::Test {
+class Channels : public FileTreeTest {
  protected:
-  void SetUp() override { SetStartDirectory(tree.root); }
-  void TearDown() override {
-    for (int number = 1; number <= 255; ++number) RaisedError([&] { CloseChannel(number); });
-  }
-
   // Opens `name`, writes `bytes` through the channel and closes it.
   void WriteThrough(const std::string& name, OpenMode mode, const std::string& bytes) {
     OpenChannel(3, name, mode);
@@ -37,8 +32,6 @@ class Channels : public ::testing::Test {
     CloseChannel(2);
     return text;
   }
-
-  TempTree tree;
 };
 
 int OpenHandleCount() {

@@ -6,18 +6,13 @@
 #include <vector>
 
 #include "files/channels.h"
-#include "files/host_paths.h"
-#include "support/temp_tree.h"
+#include "platform/host_paths.h"
+#include "support/test_support.h"
 
 namespace {
 
-class DataPathFile : public ::testing::Test {
+class DataPathFile : public FileTreeTest {
  protected:
-  void SetUp() override { SetStartDirectory(tree.root); }
-  void TearDown() override {
-    for (int number = 1; number <= 255; ++number) RaisedError([&] { CloseChannel(number); });
-  }
-
   // The items ReadItem gives from a file of `bytes`, in turn, until it stops with an error; the
   // error number goes last.
   std::vector<std::string> Items(const std::string& bytes) {
@@ -34,8 +29,6 @@ class DataPathFile : public ::testing::Test {
   }
 
   std::string PathFile() { return ReadHostFile(tree.Path("default.pth")); }
-
-  TempTree tree;
 };
 
 struct ItemCase {

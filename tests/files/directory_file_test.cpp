@@ -7,8 +7,8 @@
 #include <string>
 
 #include "files/channels.h"
-#include "files/host_paths.h"
-#include "support/temp_tree.h"
+#include "platform/host_paths.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -39,14 +39,11 @@ std::string Bytes(const std::array<std::uint8_t, 4>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-class DirectoryFile : public ::testing::Test {
+class DirectoryFile : public FileTreeTest {
  protected:
   void SetUp() override {
-    SetStartDirectory(tree.root);
+    FileTreeTest::SetUp();
     MakeHostDirectory(tree.Path("Data"));
-  }
-  void TearDown() override {
-    for (int number = 1; number <= 255; ++number) RaisedError([&] { CloseChannel(number); });
   }
 
   float CountOf(const std::string& masterBytes) {
@@ -55,8 +52,6 @@ class DirectoryFile : public ::testing::Test {
     CloseChannel(1);
     return count;
   }
-
-  TempTree tree;
 };
 
 const std::string kFirst = EntryRecord(7, 5, "ABC             ", std::string("\x00\x00\x00\x81", 4),

@@ -5,21 +5,14 @@
 #include <string>
 
 #include "files/channels.h"
-#include "files/host_paths.h"
-#include "support/temp_tree.h"
+#include "platform/host_paths.h"
+#include "support/test_support.h"
 
 namespace {
 
-class ListingLog : public ::testing::Test {
+class ListingLog : public FileTreeTest {
  protected:
-  void SetUp() override { SetStartDirectory(tree.root); }
-  void TearDown() override {
-    for (int number = 1; number <= 255; ++number) RaisedError([&] { CloseChannel(number); });
-  }
-
   std::string Log() { return ReadHostFile(tree.Path("dte.fle")); }
-
-  TempTree tree;
 };
 
 const std::string kZ = "\x1A";  // Ctrl-Z

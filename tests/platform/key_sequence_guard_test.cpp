@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
 #include <string>
 
-#include "platform/terminal_start.h"
 #include "platform/terminal_state.h"
 
 namespace {
@@ -147,19 +147,18 @@ struct TerminalInput {
     console.term = term;
     console.keyScan = KeySequenceScan{};
     console.keyScan.utf8 = true;
-    RunKeyboard() = Keyboard{};
   }
   ~TerminalInput() {
     TheConsole().term = saved;
     TheConsole().keyScan = KeySequenceScan{};
     tickit_term_unref(term);
-    RunKeyboard() = Keyboard{};
   }
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
 
   TickitTerm* term = nullptr;
   TickitTerm* saved = nullptr;
+  std::deque<Key> keys;
 };
 
 }  // namespace
@@ -168,12 +167,12 @@ struct TerminalInput {
 TEST(KeySequenceGuard, HostileSequencesReachTheDecoderHarmlessly) {
   TerminalInput input;
   for (const char* bytes : {"\x1b[1 A", "\x9b.A", "\x1b[;5u", "\x1b[27;;;~"}) {
-    PushTerminalBytes(TheConsole(), bytes);
+    PushTerminalBytes(TheConsole(), bytes, input.keys);
   }
-  EXPECT_TRUE(RunKeyboard().queue.empty());
+  EXPECT_TRUE(input.keys.empty());
 
-  PushTerminalBytes(TheConsole(), "\x1b[Ax");  // the decoder is still in step
-  ASSERT_EQ(RunKeyboard().queue.size(), 2u);
-  EXPECT_EQ(RunKeyboard().queue[0].name, KeyName::Up);
-  EXPECT_EQ(RunKeyboard().queue[1].code, 'x');
+  PushTerminalBytes(TheConsole(), "\x1b[Ax", input.keys);  // the decoder is still in step
+  ASSERT_EQ(input.keys.size(), 2u);
+  EXPECT_EQ(input.keys[0].name, KeyName::Up);
+  EXPECT_EQ(input.keys[1].code, 'x');
 }

@@ -70,4 +70,3 @@ TEST(TerminalKeys, UnknownKeysAreDropped) {
     EXPECT_FALSE(TranslateTerminalKey(isText, name).has_value()) << name;
   }
 }
-

@@ -2,23 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include "errors/error_stop.h"
-
-namespace {
-
-// The error number that `operation` stops the run with, or 0 when it returns.
-int StopNumber(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunStop& stop) {
-    return stop.stopCode;
-  }
-  return 0;
-}
-
-}  // namespace
+#include "support/test_support.h"
 
 TEST(StripLeadingBlanks, RemovesOnlyLeadingBytes32) {
   struct Case {
@@ -96,6 +80,6 @@ TEST(StringOperations, IllegalArgumentsStopWithError5) {
       [] { Concat("", std::string(32768, 'p')); },
   };
   for (std::size_t i = 0; i < std::size(kIllegal); ++i) {
-    EXPECT_EQ(StopNumber(kIllegal[i]), 5) << "case " << i;
+    EXPECT_EQ(RaisedError(kIllegal[i]), 5) << "case " << i;
   }
 }

@@ -1,4 +1,4 @@
-#include "files/host_errors.h"
+#include "files/channel_errors.h"
 
 #include <gtest/gtest.h>
 

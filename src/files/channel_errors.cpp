@@ -1,46 +1,10 @@
-#include "files/host_errors.h"
+#include "files/channel_errors.h"
 
-#include <cerrno>
-#include <iterator>
+#include <cstddef>
 
 namespace {
 
 using enum HostCondition;
-
-struct ErrnoCondition {
-  int hostErrno;
-  HostCondition condition;
-};
-
-// Permission bits and immutable files refuse as EACCES or EPERM; a directory opened as a file
-// refuses as EISDIR, a handle used against its access as EBADF. A busy executable and the lock
-// errors are the host's sharing violations; ENOSPC is a directory without room on a creation and
-// a full disk on a write.
-constexpr ErrnoCondition kErrnoConditions[] = {
-    {ENOENT, FileMissing},
-    {ENOTDIR, PathMissing},
-    {ELOOP, PathMissing},
-    {EACCES, AccessDenied},
-    {EPERM, AccessDenied},
-    {EISDIR, AccessDenied},
-    {EBADF, AccessDenied},
-    {ETXTBSY, SharingViolation},
-    {EAGAIN, SharingViolation},
-    {EDEADLK, SharingViolation},
-    {ENOLCK, SharingViolation},
-    {EMFILE, NoHandle},
-    {ENFILE, NoHandle},
-    {ENOSPC, NoRoom},
-    {EDQUOT, NoRoom},
-    {EFBIG, FileTooLarge},
-    {EROFS, WriteProtected},
-    {ENOMEDIUM, NotReady},
-    {ENXIO, NoSuchDrive},
-    {ENODEV, NoSuchDrive},
-    {EMEDIUMTYPE, UnknownMedium},
-    {ENAMETOOLONG, BadName},
-    {EIO, DeviceFailure},
-};
 
 struct ConditionError {
   HostCondition condition;
@@ -98,13 +62,6 @@ int ModeColumn(const ModeErrors& row, OpenMode mode) {
 }
 
 }  // namespace
-
-HostCondition ConditionOfHostError(int hostErrno) {
-  for (const ErrnoCondition& row : kErrnoConditions) {
-    if (row.hostErrno == hostErrno) return row.condition;
-  }
-  return Other;
-}
 
 int OpenFailureError(HostCondition condition, OpenMode mode) {
   return Lookup(kOpenErrors, condition,

@@ -1,10 +1,13 @@
-// Test support for the file operations: a directory tree in a fresh temporary folder, host file
-// helpers, the immutable flag that makes a file or directory read-only even for root, and the
-// error number an operation stops with.
+// What the tests share: the stop an operation ends the run with; a directory tree in a fresh
+// temporary folder with host file helpers, and the fixture that makes it the start directory;
+// the immutable flag that makes a file or directory read-only even for root.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 
+#include "console/keys.h"
 #include "errors/error_stop.h"
 
 // A fresh, empty temporary directory with an eight-character name, so that it is one DOS
@@ -43,13 +46,39 @@ struct ImmutableGuard {
   bool applied = false;
 };
 
-// The error number `action` stops the run with, or 0 when it returns.
+// The stop that `action` ends the run with, or a RunStop with stop code 0 when it returns.
 template <typename Action>
-int RaisedError(Action&& action) {
+RunStop StopOf(Action&& action) {
   try {
     action();
   } catch (const RunStop& stop) {
-    return stop.stopCode;
+    return stop;
   }
-  return 0;
+  return {};
 }
+
+// The error number (or other stop code) `action` stops the run with, or 0 when it returns.
+template <typename Action>
+int RaisedError(Action&& action) {
+  return StopOf(action).stopCode;
+}
+
+// A keyboard with `bytes` typed ahead as character keys (Enter written as "\r"), and nothing
+// more to come after them.
+inline Keyboard Typed(const std::string& bytes) {
+  Keyboard keyboard;
+  for (char byte : bytes) {
+    keyboard.queue.push_back({KeyName::Char, static_cast<std::uint8_t>(byte)});
+  }
+  return keyboard;
+}
+
+// A test on files: a fresh tree that is the start directory (drive C) while it runs; every
+// channel left open is closed at the end.
+class FileTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  TempTree tree;
+};

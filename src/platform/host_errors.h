@@ -1,11 +1,10 @@
-// What the host's refusals of file operations mean for a run: each host error value stands for
-// one condition, and each condition gives an error number by what was being done.
+// What the host's refusals of file operations stand for: each host error value is one of the
+// conditions that a run's error numbers tell apart (files/channel_errors.h gives the numbers).
 #pragma once
-
-#include "files/channels.h"
 
 // The conditions that the error numbers tell apart.
 enum class HostCondition {
+  None,              // the call did what was asked
   FileMissing,       // the file does not exist
   PathMissing,       // a directory on the path does not exist
   SharingViolation,  // access denied because another user or lock holds the file
@@ -22,17 +21,6 @@ enum class HostCondition {
   Other,
 };
 
-// The condition that the host error value `hostErrno` (an errno) stands for; Other for a value
-// the table does not know.
+// The condition that the host error value `hostErrno` (an errno) stands for; None for 0, Other
+// for a value the table does not know.
 HostCondition ConditionOfHostError(int hostErrno);
-
-// The error number of an open in `mode` refused under `condition`. A missing file gives 53; in
-// the modes that create a missing file, that is what happens once its creation and the open
-// after it have still found no file.
-int OpenFailureError(HostCondition condition, OpenMode mode);
-
-// The error number of a failed creation of a missing file for `mode` (write, append or record).
-int CreateFailureError(HostCondition condition, OpenMode mode);
-
-// The error number of a read, write, positioning or close refused under `condition`.
-int TransferFailureError(HostCondition condition);

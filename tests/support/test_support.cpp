@@ -1,4 +1,4 @@
-#include "support/temp_tree.h"
+#include "support/test_support.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -11,6 +11,9 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "files/channels.h"
+#include "platform/host_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -75,4 +78,14 @@ ImmutableGuard::ImmutableGuard(std::string immutablePath) : path(std::move(immut
 
 ImmutableGuard::~ImmutableGuard() {
   if (applied) SetImmutable(path, false);
+}
+
+void FileTreeTest::SetUp() {
+  SetStartDirectory(tree.root);
+}
+
+void FileTreeTest::TearDown() {
+  for (int number = 1; number <= kLastChannelNumber; ++number) {
+    RaisedError([&] { CloseChannel(number); });
+  }
 }

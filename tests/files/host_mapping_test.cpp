@@ -1,4 +1,4 @@
-#include "files/host_paths.h"
+#include "files/host_mapping.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,8 @@
 #include <string>
 
 #include "files/dos_names.h"
-#include "support/temp_tree.h"
+#include "platform/host_paths.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ struct MappingCase {
   int error = 0;
 };
 
-class HostPaths : public ::testing::Test {
+class HostMapping : public FileTreeTest {
  protected:
   void SetUp() override {
-    SetStartDirectory(tree.root);
+    FileTreeTest::SetUp();
     for (const char* directory : {"DatFiles", "longdirectoryname", "pick1", "pick2", "pick3"}) {
       MakeHostDirectory(tree.Path(directory));
     }
@@ -41,13 +42,11 @@ class HostPaths : public ::testing::Test {
       EXPECT_EQ(host, tree.Path(c.hostPath)) << c.dosName;
     }
   }
-
-  TempTree tree;
 };
 
 }  // namespace
 
-TEST_F(HostPaths, DriveCIsTheStartDirectory) {
+TEST_F(HostMapping, DriveCIsTheStartDirectory) {
   const MappingCase cases[] = {
       {"c:\\", ""},
       {"default.pth ", "default.pth"},
@@ -59,7 +58,7 @@ TEST_F(HostPaths, DriveCIsTheStartDirectory) {
   for (const MappingCase& c : cases) ExpectMapping(c);
 }
 
-TEST_F(HostPaths, LongHostNamesAnswerToTheirEightPlusThreeForm) {
+TEST_F(HostMapping, LongHostNamesAnswerToTheirEightPlusThreeForm) {
   const MappingCase cases[] = {
       {"c:\\datfiles", "DatFiles"},
       {"c:\\datfilesmaster", "datfilesmaster"},  // DATFILES.MAS
@@ -70,7 +69,7 @@ TEST_F(HostPaths, LongHostNamesAnswerToTheirEightPlusThreeForm) {
   for (const MappingCase& c : cases) ExpectMapping(c);
 }
 
-TEST_F(HostPaths, SeveralMatchesPreferTheNameThatDiffersInCaseOnlyThenByteOrder) {
+TEST_F(HostMapping, SeveralMatchesPreferTheNameThatDiffersInCaseOnlyThenByteOrder) {
   const MappingCase cases[] = {
       {"pick1\\readme.txt", "pick1/readme.txt"},  // over README.TXTX, though that sorts first
       {"pick2\\readme.txt", "pick2/ReadMe.txt"},  // of two that differ in case only, byte order
@@ -79,7 +78,7 @@ TEST_F(HostPaths, SeveralMatchesPreferTheNameThatDiffersInCaseOnlyThenByteOrder)
   for (const MappingCase& c : cases) ExpectMapping(c);
 }
 
-TEST_F(HostPaths, MissingFilesGetTheirLowerCaseSpelling) {
+TEST_F(HostMapping, MissingFilesGetTheirLowerCaseSpelling) {
   const MappingCase cases[] = {
       {"MASTER", "master"},
       {"c:\\DatFiles\\DTE.FLE", "DatFiles/dte.fle"},
@@ -90,22 +89,12 @@ TEST_F(HostPaths, MissingFilesGetTheirLowerCaseSpelling) {
   for (const MappingCase& c : cases) ExpectMapping(c);
 }
 
-TEST_F(HostPaths, UpperHalfBytesAreCodePage437Characters) {
+TEST_F(HostMapping, UpperHalfBytesAreCodePage437Characters) {
   ExpectMapping({"caf\x82", "café"});
-  EXPECT_EQ(PcNameFromHost("café"), "caf\x82");
-  EXPECT_EQ(PcNameFromHost("αß≡ ÿ"), "\xE0\xE1\xF0 \x98");
-  EXPECT_EQ(PcNameFromHost("\xC2\xA0"), "\xFF");  // the no-break space
-  EXPECT_EQ(PcNameFromHost("日本"), std::nullopt);
-  EXPECT_EQ(PcNameFromHost("\xC3"), std::nullopt);          // cut short
-  EXPECT_EQ(PcNameFromHost("\xE0\x83\xA9"), std::nullopt);  // overlong é
-  EXPECT_EQ(PcNameFromHost("\xE9"), std::nullopt);          // Latin-1, not UTF-8
-  for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    std::string pc(1, static_cast<char>(byte));
-    EXPECT_EQ(PcNameFromHost(HostNameFromPc(pc)), pc) << byte;
-  }
+  ExpectMapping({"\x82T\xE9", "\xC3\xA9t\xCE\x98"});
 }
 
-TEST_F(HostPaths, MissingOrPlainFileDirectoriesAreNotFound) {
+TEST_F(HostMapping, MissingOrPlainFileDirectoriesAreNotFound) {
   const MappingCase cases[] = {
       {"c:\\nosuch\\master", "", 76},
       {"c:\\nosuch\\deeper\\master", "", 76},
@@ -115,7 +104,7 @@ TEST_F(HostPaths, MissingOrPlainFileDirectoriesAreNotFound) {
   for (const MappingCase& c : cases) ExpectMapping(c);
 }
 
-TEST_F(HostPaths, DrivesOtherThanC) {
+TEST_F(HostMapping, DrivesOtherThanC) {
   std::string zName = "z:" + tree.root + "/datfiles/master";
   EXPECT_EQ(MapToHostPath(ResolveFileName(zName)), tree.Path("DatFiles/Master"));
   EXPECT_EQ(MapToHostPath("Z:\\"), "/");
@@ -124,30 +113,4 @@ TEST_F(HostPaths, DrivesOtherThanC) {
       {"q:\\master", "", 68}, {"1:\\master", "", 68},
   };
   for (const MappingCase& c : cases) ExpectMapping(c);
-}
-
-// Every directory counts as settled here, so each lookup is remembered, and the directory's
-// modification time is moved on by hand after each change, as a clock in coarse steps might not.
-TEST_F(HostPaths, RememberedLookupsFollowEveryChangeOfTheDirectory) {
-  SetLookupSettledAge(-std::chrono::hours(1));
-  MakeHostDirectory(tree.Path("kept"));
-  WriteHostFile(tree.Path("kept/dte.fle"), "x");
-  int step = 0;
-  auto changed = [&] {
-    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000 + ++step, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, tree.Path("kept").c_str(), times, 0), 0);
-  };
-  ExpectMapping({"kept\\dte.fle", "kept/dte.fle"});
-  ExpectMapping({"kept\\dte.fle", "kept/dte.fle"});  // remembered
-  WriteHostFile(tree.Path("kept/DTE.FLE"), "y");     // first in byte order
-  changed();
-  ExpectMapping({"kept\\dte.fle", "kept/DTE.FLE"});
-  std::remove(tree.Path("kept/DTE.FLE").c_str());
-  std::rename(tree.Path("kept/dte.fle").c_str(), tree.Path("kept/dte.flex").c_str());
-  changed();
-  ExpectMapping({"kept\\dte.fle", "kept/dte.flex"});
-  std::remove(tree.Path("kept/dte.flex").c_str());
-  changed();
-  ExpectMapping({"kept\\DTE.FLE", "kept/dte.fle"});  // none: where it is to be created
-  SetLookupSettledAge(kLookupSettledAge);
 }

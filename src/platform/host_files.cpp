@@ -1,0 +1,108 @@
+#include "platform/host_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/terminal_draw.h"
+
+// Every call that may wait (a slow disk, a network share) first shows the screen as the program
+// has made it, so that it stands on the terminal while the host works.
+namespace {
+
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+int AccessFlags(HostAccess access) {
+  return access == HostAccess::ReadOnly    ? O_RDONLY
+         : access == HostAccess::WriteOnly ? O_WRONLY
+                                           : O_RDWR;
+}
+
+HostCondition LastCondition() {
+  return ConditionOfHostError(errno);
+}
+
+}  // namespace
+
+HostOpen OpenHostFile(const std::string& path, HostAccess access) {
+  PresentBeforeHostCall();
+  int handle;
+  do {
+    handle = open(path.c_str(), AccessFlags(access) | kOpenFlags);
+  } while (handle < 0 && errno == EINTR);
+  struct stat status;
+  if (handle < 0) {
+    // A pipe without a reader refuses a write-only open as a missing device would; it is no file
+    // all the same, and refuses as a directory does.
+    int error = errno;
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) error = EISDIR;
+    return {-1, ConditionOfHostError(error)};
+  }
+  int error = fstat(handle, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EISDIR;
+  if (error != 0) {
+    close(handle);
+    return {-1, ConditionOfHostError(error)};
+  }
+  // Of the flags that F_SETFL changes, the open set only O_NONBLOCK: clearing them all is
+  // clearing it, without asking for the flags first.
+  fcntl(handle, F_SETFL, 0);
+  return {handle, HostCondition::None};
+}
+
+HostCondition CreateHostFile(const std::string& path) {
+  PresentBeforeHostCall();
+  int handle = open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666);
+  if (handle < 0) return LastCondition();
+  close(handle);
+  return HostCondition::None;
+}
+
+HostTransfer ReadHostBytes(int handle, std::uint64_t offset, std::uint8_t* into,
+                           std::size_t count) {
+  PresentBeforeHostCall();
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t got = pread(handle, into + done, count - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {done, LastCondition()};
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return {done, HostCondition::None};
+}
+
+HostTransfer WriteHostBytes(int handle, std::uint64_t offset, const std::uint8_t* from,
+                            std::size_t count) {
+  PresentBeforeHostCall();
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t wrote = pwrite(handle, from + done, count - done, static_cast<off_t>(offset + done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) return {done, LastCondition()};
+    if (wrote == 0) break;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return {done, HostCondition::None};
+}
+
+HostSize HostFileSize(int handle) {
+  struct stat status;
+  if (fstat(handle, &status) != 0) return {0, LastCondition()};
+  return {static_cast<std::uint64_t>(status.st_size), HostCondition::None};
+}
+
+HostCondition CutHostFile(int handle, std::uint64_t size) {
+  int result;
+  do {
+    result = ftruncate(handle, static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? HostCondition::None : LastCondition();
+}
+
+HostCondition CloseHostFile(int handle) {
+  PresentBeforeHostCall();
+  if (close(handle) != 0 && errno != EINTR) return LastCondition();
+  return HostCondition::None;
+}
