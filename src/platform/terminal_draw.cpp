@@ -117,6 +117,14 @@ int BlankSpanEnd(const TextScreen& screen, int row, int first, int last) {
   return end;
 }
 
+// How many cells after `column` of `row`, up to `last`, equal it.
+int SameCellsAfter(const TextScreen& screen, int row, int column, int last) {
+  const auto& cells = screen.cells[row - 1];
+  int count = 0;
+  while (column + count < last && SameCell(cells[column + count], cells[column - 1])) ++count;
+  return count;
+}
+
 // Draws grid columns first..last of `row`. Where the terminal erases in colour, a run of blanks
 // inside goes out as an erase when that and the move over it are shorter than the blanks.
 void DrawRun(Console& console, const TextScreen& screen, int row, int first, int last) {
@@ -153,8 +161,17 @@ void DrawRun(Console& console, const TextScreen& screen, int row, int first, int
     }
     if (cell.attribute != attribute) flush();
     attribute = cell.attribute;
-    text += console.utf8 ? GlyphUtf8(cell.code) : GlyphAscii(cell.code);
+    std::string glyph = console.utf8 ? GlyphUtf8(cell.code) : GlyphAscii(cell.code);
+    text += glyph;
     console.shown[row - 1][column - 1] = cell;
+    // The same cell again and again (a rule of "=") is written once and repeated.
+    int repeats = console.repeatsCharacters ? SameCellsAfter(screen, row, column, last) : 0;
+    std::string repeat = kControlSequence + std::to_string(repeats) + "b";
+    if (repeats > 0 && repeat.size() < glyph.size() * static_cast<std::size_t>(repeats)) {
+      text += repeat;
+      for (int c = column + 1; c <= column + repeats; ++c) console.shown[row - 1][c - 1] = cell;
+      column += repeats;
+    }
     console.atColumn = column + 1;
     ++column;
   }
@@ -243,26 +260,74 @@ int LastRow(const Console& console) {
   return console.rowOffset + VisibleRows(console);
 }
 
+// The attribute of `row` when all its cells are blanks in one colour without blink, else -1.
+int BlankRowAttribute(const TextScreen& screen, int row) {
+  const auto& cells = screen.cells[row - 1];
+  for (const ScreenCell& cell : cells) {
+    if (!IsBlank(cell) || cell.attribute != cells[0].attribute) return -1;
+  }
+  return (cells[0].attribute & kBlinkBit) != 0 ? -1 : cells[0].attribute;
+}
+
+// Where the terminal erases in colour, a band of rows that have all become blank in one colour
+// (a list area cleared for the next page) goes out as a scroll of the whole band inside a scroll
+// region, some 16 bytes, instead of an erase for each row.
+void EraseBlankBands(Console& console, const TextScreen& screen) {
+  constexpr int kFewestRowsInBand = 3;
+  if (!console.erasesInColour || !console.shownValid || console.columns > kScreenColumns) return;
+  int row = FirstRow(console);
+  while (row <= LastRow(console)) {
+    int attribute = RowShown(console, screen, row) ? -1 : BlankRowAttribute(screen, row);
+    int end = row;
+    while (attribute >= 0 && end < LastRow(console) && !RowShown(console, screen, end + 1) &&
+           BlankRowAttribute(screen, end + 1) == attribute) {
+      ++end;
+    }
+    if (attribute >= 0 && end - row + 1 >= kFewestRowsInBand) {
+      SetPen(console, static_cast<CellAttribute>(attribute));
+      EraseTerminalRows(console, row - console.rowOffset, end - console.rowOffset);
+      console.atRow = 0;  // the scroll region's reset moves the cursor
+      for (int r = row; r <= end; ++r) {
+        console.shown[r - 1] = screen.cells[r - 1];
+        console.staleRows[r - 1] = false;
+      }
+    }
+    row = end + 1;
+  }
+}
+
 void DrawRows(Console& console, const TextScreen& screen) {
+  EraseBlankBands(console, screen);
   for (int row = FirstRow(console); row <= LastRow(console); ++row) DrawRow(console, screen, row);
   console.shownValid = true;
 }
 
-// Where the terminal erases in colour and most of the screen changes, one erase of the whole
-// screen in the colour of its last cell and the rows drawn on that may take fewer bytes than the
-// rows drawn over what stood there: both are drawn, and the shorter goes out.
+void ApplyScrolls(Console& console, const TextScreen& screen) {
+  for (const ScrollEvent& scroll : screen.pendingScrolls) {
+    if (console.shownValid) ApplyScroll(console, scroll);
+  }
+}
+
+// The recorded scrolls, then the rows. Where the terminal erases in colour and most of the screen
+// changes, one erase of the whole screen in the colour of its last cell and the rows drawn on
+// that (without the scrolls, which it makes pointless) may take fewer bytes: both are drawn, and
+// the shorter goes out.
 void DrawRowsShortest(Console& console, const TextScreen& screen) {
   int changedRows = 0;
   for (int row = FirstRow(console); row <= LastRow(console); ++row) {
     changedRows += !RowShown(console, screen, row);
   }
   CellAttribute corner = screen.cells[kScreenRows - 1][kScreenColumns - 1].attribute;
-  if (!console.erasesInColour || changedRows < kRowsForEraseTrial || (corner & kBlinkBit) != 0 ||
-      console.columns > kScreenColumns || console.lines > kScreenRows) {
+  bool tryErase = console.erasesInColour && changedRows >= kRowsForEraseTrial &&
+                  (corner & kBlinkBit) == 0 && console.columns <= kScreenColumns &&
+                  console.lines <= kScreenRows;
+  Console erased;
+  if (tryErase) erased = console;
+  ApplyScrolls(console, screen);
+  if (!tryErase) {
     DrawRows(console, screen);
     return;
   }
-  Console erased = console;
   EraseScreen(erased, corner);
   for (auto& row : erased.shown) row.fill({' ', corner});
   erased.staleRows.fill(false);
@@ -348,12 +413,9 @@ void DrawTerminal(Console& console, TextScreen& screen) {
   if (screen.repaintAll) console.shownValid = false;
   if (AnythingToDraw(console, screen)) {
     if (console.cursorShown) SendCursorVisibility(console, false);
-    for (const ScrollEvent& scroll : screen.pendingScrolls) {
-      if (console.shownValid) ApplyScroll(console, scroll);
-    }
+    DrawRowsShortest(console, screen);
     screen.pendingScrolls.clear();
     screen.repaintAll = false;
-    DrawRowsShortest(console, screen);
     for (; screen.pendingBells > 0; --screen.pendingBells) Emit(console, kBell);
   }
   PlaceCursor(console, screen);

@@ -55,7 +55,8 @@ void MoveTo(Console& console, int row, int column) {
     Emit(console, from < to ? MoveRight(from, to) : CursorToColumn(to));
   } else if (ByLineFeed(console, row)) {
     // The terminal turns LF into CR LF (the keyboard's raw mode keeps that output processing).
-    Emit(console, "\n" + (to > 1 ? MoveRight(1, to) : ""));
+    Emit(console, "\n");
+    if (to > 1) Emit(console, MoveRight(1, to));
   } else {
     GotoTerminal(console, row - console.rowOffset, to);
   }

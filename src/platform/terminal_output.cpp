@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal_sequences.h"
 #include "platform/terminal_state.h"
 
 namespace {
@@ -70,6 +71,18 @@ void ScrollTerminalRows(Console& console, int top, int bottom) {
     return;
   }
   Emit(console, "\x1b[" + Number(top) + ";" + Number(bottom) + "r\x1b[S\x1b[r");
+}
+
+void EraseTerminalRows(Console& console, int top, int bottom) {
+  int count = bottom - top + 1;
+  std::string text = kControlSequence;
+  text += Number(top);
+  text += ';';
+  text += Number(bottom);
+  text += "r\x1b[";
+  if (count > 1) text += Number(count);
+  text += "S\x1b[r";
+  Emit(console, text);
 }
 
 void GotoTerminal(Console& console, int row, int column) {

@@ -60,19 +60,20 @@ void TakeRawKeyboard(Console& console) {
   tcsetattr(console.ttyFd, TCSAFLUSH, &raw);
 }
 
-// Whether the user's terminal, by its terminfo entry, erases in the current background colour.
-bool ErasesInColour(const char* term) {
-  if (term == nullptr) return false;
+// What the user's terminal can do for the drawing, by its terminfo entry: erase in the current
+// background colour (bce), and repeat the last character (rep).
+void ReadDrawingAbilities(Console& console, const char* term) {
+  if (term == nullptr) return;
   unibi_term* entry = unibi_from_term(term);
-  if (entry == nullptr) return false;
-  bool erases = unibi_get_bool(entry, unibi_back_color_erase);
+  if (entry == nullptr) return;
+  console.erasesInColour = unibi_get_bool(entry, unibi_back_color_erase);
+  console.repeatsCharacters = unibi_get_str(entry, unibi_repeat_char) != nullptr;
   unibi_destroy(entry);
-  return erases;
 }
 
 void OpenTerminal(Console& console) {
   const char* term = std::getenv("TERM");
-  console.erasesInColour = ErasesInColour(term);
+  ReadDrawingAbilities(console, term);
   // The terminal library's own xterm driver speaks what every terminal in use understands,
   // the bright colours (SGR 90 to 97) included, whatever terminfo claims.
   std::string termType = term != nullptr && std::strncmp(term, "xterm", 5) == 0 ? term : "xterm";

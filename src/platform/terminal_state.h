@@ -20,7 +20,8 @@ struct Console {
   bool outputIsConsole = false;
   bool outputIsPipe = false;  // standard output is redirected to a pipe or a socket
   bool utf8 = false;
-  bool erasesInColour = false;  // erased cells take the current background (terminfo's bce)
+  bool erasesInColour = false;     // erased cells take the current background (terminfo's bce)
+  bool repeatsCharacters = false;  // REP repeats the last character written (terminfo's rep)
   struct termios savedModes {};
   bool modesSaved = false;
   int lines = 0;
@@ -92,6 +93,9 @@ void EraseScreen(Console& console, int attribute);
 // Scrolls terminal rows top..bottom (1-based) up by one row, filling the freed row in the pen
 // last set.
 void ScrollTerminalRows(Console& console, int top, int bottom);
+// Blanks terminal rows top..bottom in the pen last set (on a terminal that erases in colour), by
+// scrolling them all out inside a scroll region; the cursor goes home.
+void EraseTerminalRows(Console& console, int top, int bottom);
 // The terminal's cursor to terminal row and column (1-based) in absolute terms.
 void GotoTerminal(Console& console, int row, int column);
 

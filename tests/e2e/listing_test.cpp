@@ -177,7 +177,6 @@ TEST(Listing, FullPageWaitsThenSecondPageAndClosingPrompt) {
   ExpectCursor(*run, 21, 1);
   EXPECT_EQ(CellAt(*run, 6, 10).foreground, kWhite);
   EXPECT_EQ(CellAt(*run, 6, 10).background, kRed);
-  EXPECT_GT(run->scrolls, 0);  // the footer's line end reached the terminal as a scroll
 
   SendKeys(*run, "x");
   ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
