@@ -424,3 +424,29 @@ TEST(Listing, OutputToAPipeGoesOutLineByLine) {
   EXPECT_NE(piped.find("STOCK 2"), std::string::npos);
   EXPECT_NE(piped.find("PRESS ANY KEY"), std::string::npos);
 }
+
+TEST(Listing, ALogOfOtherCaseMadeBetweenTwoEntriesTakesTheNextLine) {
+  std::vector<MasterEntry> entries = Entries(3);
+  RunOptions options = Listing("data\\", "data", entries);
+  WriteFile(options.directory + "/dte.fle", "");
+  // Made beside the start directory, and moved in without an open that the gate would hold.
+  WriteFile(options.directory + "/data/DTE.FLE", "");
+  OpenGate gate(options.directory);
+  if (gate.group < 0) GTEST_SKIP() << "fanotify is not available here";
+  ProgramRun run(options);
+  ASSERT_FALSE(gate.HoldOpenOf(*run, "/never", 1000));
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));
+  // Another program puts DTE.FLE beside dte.fle while the first line is being written; the
+  // lookup of the next line's file sees it, and of the two spellings takes DTE.FLE.
+  ASSERT_EQ(std::rename((options.directory + "/data/DTE.FLE").c_str(),
+                        (options.directory + "/DTE.FLE").c_str()),
+            0);
+  gate.LetAll();
+  ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 0);
+  EXPECT_EQ(ReadFile(options.directory + "/dte.fle"), LogLine(entries[0]));
+  EXPECT_EQ(ReadFile(options.directory + "/DTE.FLE"), LogLine(entries[1]) + LogLine(entries[2]));
+}
