@@ -42,7 +42,8 @@ bool MeasureSides(const ListingFixture& fixture, Sides& median) {
   std::vector<double> program, floor, ratio;
   for (int repetition = 0; repetition < kRepetitions; ++repetition) {
     EmptyFile(fixture.log);
-    ChildRun ours = RunChild({KAVORIN_BINARY}, fixture.directory, fixture.keys, ChildOutput::DevNull);
+    ChildRun ours =
+        RunChild({KAVORIN_BINARY}, fixture.directory, fixture.keys, ChildOutput::DevNull);
     EmptyFile(fixture.log);
     ChildRun least = RunChild({LISTING_FLOOR_BINARY, fixture.master, fixture.log},
                               fixture.directory, "", ChildOutput::DevNull);

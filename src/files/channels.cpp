@@ -40,14 +40,14 @@ void CreateEmptyFile(const std::string& path, OpenMode mode) {
   if (failure != HostCondition::None) RaiseError(CreateFailureError(failure, mode));
 }
 
-// The handle of `path` opened for `mode`, with the creation and the retries of the modes that
-// write; `created` is set on the open that follows a creation.
-int OpenFile(const std::string& path, OpenMode mode, bool created) {
+// `path` opened for `mode`, with the creation and the retries of the modes that write; `created`
+// is set on the open that follows a creation.
+HostOpen OpenFile(const std::string& path, OpenMode mode, bool created) {
   HostAccess access = mode == OpenMode::Read    ? HostAccess::ReadOnly
                       : mode == OpenMode::Write ? HostAccess::WriteOnly
                                                 : HostAccess::ReadWrite;
   HostOpen opened = OpenHostFile(path, access);
-  if (opened.handle >= 0) return opened.handle;
+  if (opened.handle >= 0) return opened;
   HostCondition condition = opened.failure;
   if (condition == HostCondition::FileMissing && mode != OpenMode::Read && !created) {
     CreateEmptyFile(path, mode);
@@ -67,7 +67,7 @@ int OpenFile(const std::string& path, OpenMode mode, bool created) {
     // Records are only read: a read-only file serves as well.
     for (HostAccess retryAccess : {HostAccess::WriteOnly, HostAccess::ReadOnly}) {
       HostOpen retry = OpenHostFile(path, retryAccess);
-      if (retry.handle >= 0) return retry.handle;
+      if (retry.handle >= 0) return retry;
       condition = retry.failure;
       if (!IsDenial(condition)) break;
     }
@@ -124,14 +124,11 @@ std::size_t AppendStart(const std::uint8_t* tail, std::size_t length) {
   return length;
 }
 
-void PositionForAppend(FileChannel& channel) {
-  HostSize size = HostFileSize(channel.handle);
-  if (size.failure != HostCondition::None) {
-    FailChannel(channel.number, TransferFailureError(size.failure));
-  }
-  std::uint64_t start = size.size - std::min<std::uint64_t>(size.size, kAppendScanLength);
+// `size` is the file's size as its open found it, a moment before.
+void PositionForAppend(FileChannel& channel, std::uint64_t size) {
+  std::uint64_t start = size - std::min<std::uint64_t>(size, kAppendScanLength);
   std::array<std::uint8_t, kAppendScanLength> tail;
-  HostTransfer got = ReadHostBytes(channel.handle, start, tail.data(), size.size - start);
+  HostTransfer got = ReadHostBytes(channel.handle, start, tail.data(), size - start);
   if (got.failure != HostCondition::None) {
     FailChannel(channel.number, TransferFailureError(got.failure));
   }
@@ -177,9 +174,10 @@ void OpenChannel(int number, const std::string& name, OpenMode mode, int recordL
   if (number < 1 || number > kLastChannelNumber) RaiseError(kBadFileNameOrNumber);
   if (channelTable[number]) RaiseError(kFileAlreadyOpen);
   if (IsTextOutput(mode) && HeldOpen(resolved)) RaiseError(kFileAlreadyOpen);
-  int handle = OpenFile(MapToHostPath(resolved), mode, false);
-  FileChannel& channel = EnterChannel(number, mode, handle, std::move(resolved), recordLength);
-  if (mode == OpenMode::Append) PositionForAppend(channel);
+  HostOpen opened = OpenFile(MapToHostPath(resolved), mode, false);
+  FileChannel& channel =
+      EnterChannel(number, mode, opened.handle, std::move(resolved), recordLength);
+  if (mode == OpenMode::Append) PositionForAppend(channel, opened.size);
 }
 
 void CloseChannel(int number) {

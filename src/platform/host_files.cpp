@@ -45,10 +45,9 @@ HostOpen OpenHostFile(const std::string& path, HostAccess access) {
     close(handle);
     return {-1, ConditionOfHostError(error)};
   }
-  // Of the flags that F_SETFL changes, the open set only O_NONBLOCK: clearing them all is
-  // clearing it, without asking for the flags first.
-  fcntl(handle, F_SETFL, 0);
-  return {handle, HostCondition::None};
+  // O_NONBLOCK stays set: it keeps the open of a pipe from waiting, and changes nothing for the
+  // plain file that this is.
+  return {handle, HostCondition::None, static_cast<std::uint64_t>(status.st_size)};
 }
 
 HostCondition CreateHostFile(const std::string& path) {

@@ -16,6 +16,7 @@ enum class HostAccess { ReadOnly, WriteOnly, ReadWrite };
 struct HostOpen {
   int handle = -1;
   HostCondition failure = HostCondition::None;
+  std::uint64_t size = 0;  // the file's size at the open
 };
 
 // How many bytes a read or write moved, and the condition that stopped it short (None when the
