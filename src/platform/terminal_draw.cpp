@@ -166,6 +166,9 @@ void DrawRun(Console& console, const TextScreen& screen, int row, int first, int
     console.shown[row - 1][column - 1] = cell;
     // The same cell again and again (a rule of "=") is written once and repeated.
     int repeats = console.repeatsCharacters ? SameCellsAfter(screen, row, column, last) : 0;
+    // A repeat that ends one column short of the right margin leaves some terminals (libvterm)
+    // about to wrap: such a run is repeated one cell less, and that cell written as it is.
+    if (column + repeats - console.columnOffset == console.columns - 1) --repeats;
     std::string repeat = kControlSequence + std::to_string(repeats) + "b";
     if (repeats > 0 && repeat.size() < glyph.size() * static_cast<std::size_t>(repeats)) {
       text += repeat;

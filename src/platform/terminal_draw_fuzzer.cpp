@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/screen_setup.h"
 #include "console/text_screen.h"
 #include "errors/error_stop.h"
 #include "fuzz_support.h"
