@@ -1,6 +1,7 @@
 // The least file work a listing of a directory file can do per entry, as the yardstick of the
-// listing benchmark: one read of the entry's 53-byte record, then for the log one open, a look at
-// the log's last 128 bytes for an end mark, one write of the line at the place found, one close.
+// listing benchmark: one read of the entry's 53-byte record, then for the log one open, the lock
+// that keeps a second run out until the close, a look at the log's last 128 bytes for an end
+// mark, one write of the line at the place found, one close.
 // No screen, no keys, no name resolution, nothing of the program's own code.
 //
 // Usage: listing_floor MASTER LOG. Exits 0 after the last entry, 1 when a file fails.
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kRecordLength = 53;
 constexpr int kTailLength = 128;
+constexpr int kNameLength = 16;
 
 int EntryCount(int master) {
   unsigned char header[2];
@@ -22,28 +24,51 @@ int EntryCount(int master) {
   return static_cast<short>(header[0] | header[1] << 8);
 }
 
-// Where the next line goes: the first Ctrl-Z after the last CR LF in the tail, else the end.
+// Whether byte `at` lies in the name of a whole log line: a quote, 16 bytes, `","`, 1 to 3
+// digits, a quote, CR LF.
+bool InLoggedName(const unsigned char* bytes, ssize_t length, ssize_t at) {
+  for (ssize_t quote = at > kNameLength ? at - kNameLength : 0; quote < at; ++quote) {
+    ssize_t digits = quote + 1 + kNameLength + 3;
+    if (bytes[quote] != '"' || digits > length || std::memcmp(bytes + digits - 3, "\",\"", 3)) {
+      continue;
+    }
+    ssize_t end = digits;
+    while (end < length && end - digits < 3 && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+    if (end > digits && end + 3 <= length && std::memcmp(bytes + end, "\"\r\n", 3) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Where the next line goes: the first Ctrl-Z in the last 128 bytes that is not part of a logged
+// name, else the end.
 off_t AppendPosition(int log) {
   off_t size = lseek(log, 0, SEEK_END);
   if (size < 0) return -1;
-  off_t start = size > kTailLength ? size - kTailLength : 0;
-  unsigned char tail[kTailLength];
+  off_t scanned = size > kTailLength ? size - kTailLength : 0;
+  off_t start = scanned > kNameLength ? scanned - kNameLength : 0;
+  unsigned char tail[kTailLength + kNameLength];
   ssize_t got = pread(log, tail, static_cast<size_t>(size - start), start);
   if (got < 0) return -1;
-  ssize_t from = 0;
-  for (ssize_t i = 0; i + 1 < got; ++i) {
-    if (tail[i] == '\r' && tail[i + 1] == '\n') from = i + 2;
-  }
-  for (ssize_t i = from; i < got; ++i) {
-    if (tail[i] == 0x1A) return start + i;
+  for (ssize_t i = scanned - start; i < got; ++i) {
+    if (tail[i] == 0x1A && !InLoggedName(tail, got, i)) return start + i;
   }
   return size;
+}
+
+// The lock of the open file, held until its close.
+bool LockLog(int log) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return fcntl(log, F_OFD_SETLKW, &lock) == 0;
 }
 
 bool LogEntry(const char* logName, const unsigned char* record) {
   int log = open(logName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (log < 0) return false;
-  off_t at = AppendPosition(log);
+  off_t at = LockLog(log) ? AppendPosition(log) : -1;
   // The name's 16 bytes go out as they are, NUL bytes included.
   char line[40] = {'"'};
   std::memcpy(line + 1, record + 7, 16);

@@ -1,5 +1,6 @@
 // What the fuzz targets share: the check that aborts on a broken rule (so that libFuzzer keeps
-// the input that broke it), a scratch directory that goes at exit, and whole-file helpers.
+// the input that broke it), a scratch directory that goes at exit and can be drive C, and
+// whole-file helpers.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "platform/host_paths.h"
 
 #define FUZZ_REQUIRE(condition)                                                         \
   do {                                                                                  \
@@ -30,6 +33,11 @@ inline const std::string& ScratchDirectory() {
   }();
   (void)removeAtExit;
   return directory;
+}
+
+// Makes the scratch directory drive C, the directory the program started in.
+inline void StartInScratchDirectory() {
+  SetStartDirectory(ScratchDirectory());
 }
 
 inline void WriteWholeFile(const std::string& path, const std::string& bytes) {

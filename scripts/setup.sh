@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing need, where they are missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libtickit-dev libunibilium-dev libvterm-dev libgtest-dev
-          libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev dpkg-dev)
+          libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev dpkg-dev python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,10 +1,15 @@
 // kavorin: lists the entries of a Computrac/MetaStock data directory. Here the terminal is set
 // up and wired to the run's screen model and keyboard, which the run then works on.
 #include <chrono>
+#include <new>
+#include <optional>
 
 #include "console/keys.h"
 #include "console/text_screen.h"
+#include "errors/error_numbers.h"
+#include "flow/listing.h"
 #include "flow/main_sequence.h"
+#include "platform/process_start.h"
 #include "platform/terminal_start.h"
 
 namespace {
@@ -16,10 +21,33 @@ constexpr std::chrono::milliseconds kKeyWaitPause{50};
 }  // namespace
 
 int main() {
-  TextScreen screen;
-  Keyboard keyboard;
-  TerminalStart start = StartTerminal();
-  screen.outputRedirected = !start.outputIsConsole;
-  keyboard.source = start.keySource;
-  return RunProgram(screen, keyboard, kKeyWaitPause);
+  // A start that cannot have what the run needs ends at once, with a line on standard error,
+  // before anything of the terminal has changed: never with an abort, never as a run that
+  // would go on without its signal handling.
+  if (!TakeMemoryReserve()) {
+    ReportStartFailure("not enough memory to start");
+    return kOutOfMemory;
+  }
+  std::optional<TextScreen> screen;
+  try {
+    screen.emplace();
+    Keyboard keyboard;
+    TerminalStart start = StartTerminal(kListingGlyphColumns);
+    if (!start.started) {
+      ReportStartFailure("no file descriptor left for the signal handling");
+      return kTooManyFiles;
+    }
+    screen->outputRedirected = !start.outputIsConsole;
+    keyboard.source = start.keySource;
+    return RunProgram(*screen, keyboard, kKeyWaitPause);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out where the run's own ending cannot report it: while the terminal was set
+    // up, or in the ending itself. The terminal is given back all the same.
+    try {
+      if (screen) EndTerminal(*screen);
+    } catch (const std::bad_alloc&) {
+    }
+    ReportStartFailure("out of memory");
+    return kOutOfMemory;
+  }
 }

@@ -2,7 +2,7 @@
 // done: an open in one of the four modes, the creation of a missing file, a read or a write.
 #pragma once
 
-#include "files/channels.h"
+#include "files/open_mode.h"
 #include "platform/host_errors.h"
 
 // The error number of an open in `mode` refused under `condition`. A missing file gives 53; in

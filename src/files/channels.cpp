@@ -19,6 +19,7 @@ namespace {
 constexpr std::size_t kTextBufferSize = 512;
 constexpr std::size_t kAppendScanLength = 128;
 constexpr int kClassicRecordLength = 128;
+constexpr std::size_t kLoggedNameLength = 16;
 constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
@@ -35,23 +36,28 @@ bool IsDenial(HostCondition condition) {
 
 // Creates the missing file `path` empty and closes it again. Never truncates: a file that
 // appeared in the meantime keeps its contents.
-void CreateEmptyFile(const std::string& path, OpenMode mode) {
+void CreateEmptyFile(const std::string& path, OpenMode mode, const CallSite& site) {
   HostCondition failure = CreateHostFile(path);
-  if (failure != HostCondition::None) RaiseError(CreateFailureError(failure, mode));
+  if (failure != HostCondition::None) RaiseError(CreateFailureError(failure, mode), site);
 }
 
-// `path` opened for `mode`, with the creation and the retries of the modes that write; `created`
-// is set on the open that follows a creation.
-HostOpen OpenFile(const std::string& path, OpenMode mode, bool created) {
-  HostAccess access = mode == OpenMode::Read    ? HostAccess::ReadOnly
-                      : mode == OpenMode::Write ? HostAccess::WriteOnly
-                                                : HostAccess::ReadWrite;
+// The handle of `path` opened for `mode`, with the creation and the retries of the modes that
+// write; `created` is set on the open that follows a creation.
+int OpenFile(const std::string& path, OpenMode mode, bool created, const CallSite& site) {
+  HostAccess access = mode == OpenMode::Read ? HostAccess::ReadOnly : HostAccess::ReadWrite;
   HostOpen opened = OpenHostFile(path, access);
-  if (opened.handle >= 0) return opened;
+  if (opened.handle >= 0) return opened.handle;
   HostCondition condition = opened.failure;
+  if (IsDenial(condition) && mode == OpenMode::Write) {
+    // Write mode reads only to put back what a save cut short has covered; a file that may be
+    // written but not read is saved all the same, without that.
+    opened = OpenHostFile(path, HostAccess::WriteOnly);
+    if (opened.handle >= 0) return opened.handle;
+    condition = opened.failure;
+  }
   if (condition == HostCondition::FileMissing && mode != OpenMode::Read && !created) {
-    CreateEmptyFile(path, mode);
-    return OpenFile(path, mode, true);
+    CreateEmptyFile(path, mode, site);
+    return OpenFile(path, mode, true, site);
   }
   if (IsDenial(condition) && mode == OpenMode::Append) {
     // A file that can be written but not read cannot be searched for its end mark, so append
@@ -59,7 +65,7 @@ HostOpen OpenFile(const std::string& path, OpenMode mode, bool created) {
     HostOpen writeOnly = OpenHostFile(path, HostAccess::WriteOnly);
     if (writeOnly.handle >= 0) {
       CloseHostFile(writeOnly.handle);
-      RaiseError(kPathFileAccessError);
+      RaiseError(kPathFileAccessError, site);
     }
     condition = writeOnly.failure;
   }
@@ -67,12 +73,12 @@ HostOpen OpenFile(const std::string& path, OpenMode mode, bool created) {
     // Records are only read: a read-only file serves as well.
     for (HostAccess retryAccess : {HostAccess::WriteOnly, HostAccess::ReadOnly}) {
       HostOpen retry = OpenHostFile(path, retryAccess);
-      if (retry.handle >= 0) return retry;
+      if (retry.handle >= 0) return retry.handle;
       condition = retry.failure;
       if (!IsDenial(condition)) break;
     }
   }
-  RaiseError(OpenFailureError(condition, mode));
+  RaiseError(OpenFailureError(condition, mode), site);
 }
 
 bool HeldOpen(const std::string& resolvedName) {
@@ -82,7 +88,7 @@ bool HeldOpen(const std::string& resolvedName) {
 }
 
 FileChannel& EnterChannel(int number, OpenMode mode, int handle, std::string resolvedName,
-                          int recordLength) {
+                          int recordLength, const CallSite& site) {
   FileChannel channel;
   channel.number = number;
   channel.mode = mode;
@@ -95,7 +101,7 @@ FileChannel& EnterChannel(int number, OpenMode mode, int handle, std::string res
     channel.buffer.assign(size, 0);
   } catch (const std::bad_alloc&) {
     CloseHostFile(handle);
-    RaiseError(kOutOfMemory);
+    RaiseError(kOutOfMemory, site);
   }
   channel.dataAvailable = mode == OpenMode::Read;
   channel.truncatePending = mode == OpenMode::Write;
@@ -103,55 +109,95 @@ FileChannel& EnterChannel(int number, OpenMode mode, int handle, std::string res
 }
 
 // Closes and frees a channel that failed, then ends the run with `error`.
-[[noreturn]] void FailChannel(int number, int error) {
+[[noreturn]] void FailChannel(int number, int error, const CallSite& site) {
   CloseHostFile(channelTable[number]->handle);
   channelTable[number].reset();
-  RaiseError(error);
+  RaiseError(error, site);
 }
 
-// Where appending starts within the last bytes of the file: at the first Ctrl-Z that has no CR
-// LF behind it, else at the end. A Ctrl-Z end mark that an editor left is written over, while a
-// Ctrl-Z inside a line that ends in CR LF (a logged name may hold one) is data, and its line
-// stays.
-std::size_t AppendStart(const std::uint8_t* tail, std::size_t length) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i + 1 < length; ++i) {
-    if (tail[i] == kCr && tail[i + 1] == kLf) from = i + 2;
+// Whether byte `at` of `bytes` lies in the 16-byte name field of a whole log line: a double
+// quote, the 16 bytes, the three bytes `","`, one to three digits, a double quote, CR LF.
+bool InLoggedName(const std::uint8_t* bytes, std::size_t length, std::size_t at) {
+  for (std::size_t quote = at - std::min(at, kLoggedNameLength); quote < at; ++quote) {
+    std::size_t digits = quote + 1 + kLoggedNameLength + 3;
+    if (bytes[quote] != '"' || digits > length) continue;
+    if (bytes[digits - 3] != '"' || bytes[digits - 2] != ',' || bytes[digits - 1] != '"') continue;
+    std::size_t end = digits;
+    while (end < length && end - digits < 3 && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+    if (end == digits || end + 3 > length) continue;
+    if (bytes[end] == '"' && bytes[end + 1] == kCr && bytes[end + 2] == kLf) return true;
   }
-  for (std::size_t i = from; i < length; ++i) {
-    if (tail[i] == kCtrlZ) return i;
-  }
-  return length;
+  return false;
 }
 
-// `size` is the file's size as its open found it, a moment before.
-void PositionForAppend(FileChannel& channel, std::uint64_t size) {
-  std::uint64_t start = size - std::min<std::uint64_t>(size, kAppendScanLength);
-  std::array<std::uint8_t, kAppendScanLength> tail;
-  HostTransfer got = ReadHostBytes(channel.handle, start, tail.data(), size - start);
+// Appending starts at the first Ctrl-Z of the file's last 128 bytes, where an editor leaves its
+// end mark, else at the end of the file. A Ctrl-Z inside the name of a whole log line is part of
+// that name (names are logged as they stand) and is passed over, so that no logged line is lost.
+void PositionForAppend(FileChannel& channel, const CallSite& site) {
+  HostSize size = HostFileSize(channel.handle);
+  if (size.failure != HostCondition::None) {
+    FailChannel(channel.number, TransferFailureError(size.failure), site);
+  }
+  // The scan looks at the last 128 bytes; the name field's line may begin up to 16 bytes before.
+  std::uint64_t scanned = std::min<std::uint64_t>(size.size, kAppendScanLength);
+  std::uint64_t context = std::min<std::uint64_t>(size.size - scanned, kLoggedNameLength);
+  std::uint64_t start = size.size - scanned - context;
+  std::array<std::uint8_t, kAppendScanLength + kLoggedNameLength> tail;
+  HostTransfer got = ReadHostBytes(channel.handle, start, tail.data(), scanned + context);
   if (got.failure != HostCondition::None) {
-    FailChannel(channel.number, TransferFailureError(got.failure));
+    FailChannel(channel.number, TransferFailureError(got.failure), site);
   }
-  channel.position = start + AppendStart(tail.data(), got.count);
+  channel.oldSize = size.size;
+  channel.position = start + got.count;
+  for (std::size_t at = context; at < got.count; ++at) {
+    if (tail[at] == kCtrlZ && !InLoggedName(tail.data(), got.count, at)) {
+      channel.position = start + at;
+      break;
+    }
+  }
+  channel.writeStart = channel.position;
 }
 
-FileChannel& OpenedChannel(int number) {
+FileChannel& OpenedChannel(int number, const CallSite& site) {
   FileChannel* channel = FindChannel(number);
-  if (channel == nullptr) RaiseError(kBadFileNameOrNumber);
+  if (channel == nullptr) RaiseError(kBadFileNameOrNumber, site);
   return *channel;
 }
 
-FileChannel& ReadChannel(int number) {
-  FileChannel& channel = OpenedChannel(number);
-  if (channel.mode != OpenMode::Read) RaiseError(kBadFileMode);
+FileChannel& ReadChannel(int number, const CallSite& site) {
+  FileChannel& channel = OpenedChannel(number, site);
+  if (channel.mode != OpenMode::Read) RaiseError(kBadFileMode, site);
   return channel;
 }
 
-// Writes the pending bytes at the channel's position; 0, or the error number of the failure. A
-// write-mode file is cut behind the first bytes written rather than before them, so that its old
-// contents stay until new ones stand in their place: a save that fails or is cut off never
-// leaves the file empty.
+// Keeps the old bytes that the pending bytes are about to cover, so that a write cut short can
+// put them back. Appending mostly starts at the end, where nothing is covered and nothing read.
+void KeepOverwritten(FileChannel& channel) {
+  if (channel.position >= channel.oldSize) return;
+  std::size_t covered = static_cast<std::size_t>(
+      std::min<std::uint64_t>(channel.held, channel.oldSize - channel.position));
+  std::size_t kept = channel.overwritten.size();
+  channel.overwritten.resize(kept + covered);
+  HostTransfer got =
+      ReadHostBytes(channel.handle, channel.position, channel.overwritten.data() + kept, covered);
+  channel.overwritten.resize(kept + got.count);
+}
+
+// Puts the file back as it was before the channel wrote to it: its old bytes where the channel's
+// bytes went, and its old length. The run is failing already; what this cannot mend stays as
+// it is.
+void RestoreOldBytes(const FileChannel& channel, std::uint64_t writtenEnd) {
+  std::size_t covered = static_cast<std::size_t>(std::min<std::uint64_t>(
+      channel.overwritten.size(), writtenEnd - std::min(writtenEnd, channel.writeStart)));
+  WriteHostBytes(channel.handle, channel.writeStart, channel.overwritten.data(), covered);
+  CutHostFile(channel.handle, channel.oldSize);
+}
+
+// Writes the pending bytes at the channel's position, over the old bytes there; 0, or the error
+// number of the failure, after which the file holds what it held before the channel wrote to it,
+// so that a log line or a saved path is never left torn.
 int WritePending(FileChannel& channel) {
+  KeepOverwritten(channel);
   HostTransfer wrote =
       WriteHostBytes(channel.handle, channel.position, channel.buffer.data(), channel.held);
   int failure = wrote.failure != HostCondition::None ? TransferFailureError(wrote.failure)
@@ -159,36 +205,59 @@ int WritePending(FileChannel& channel) {
                                                      : 0;
   channel.position += wrote.count;
   channel.held = 0;
-  if (channel.truncatePending && wrote.count > 0) {
-    channel.truncatePending = false;
-    HostCondition cut = CutHostFile(channel.handle, channel.position);
-    if (cut != HostCondition::None && failure == 0) failure = TransferFailureError(cut);
-  }
+  if (failure != 0) RestoreOldBytes(channel, channel.position);
   return failure;
+}
+
+// A write-mode file loses what stands behind the bytes written only once they are all written:
+// a save never leaves a file that is neither the old one nor the new one.
+int CutBehindWrittenBytes(FileChannel& channel) {
+  if (!channel.truncatePending || channel.position == 0) return 0;
+  channel.truncatePending = false;
+  if (channel.position >= channel.oldSize) return 0;
+  HostCondition cut = CutHostFile(channel.handle, channel.position);
+  if (cut == HostCondition::None) return 0;
+  RestoreOldBytes(channel, channel.position);
+  return TransferFailureError(cut);
 }
 
 }  // namespace
 
-void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength) {
-  std::string resolved = ResolveFileName(name);
-  if (number < 1 || number > kLastChannelNumber) RaiseError(kBadFileNameOrNumber);
-  if (channelTable[number]) RaiseError(kFileAlreadyOpen);
-  if (IsTextOutput(mode) && HeldOpen(resolved)) RaiseError(kFileAlreadyOpen);
-  HostOpen opened = OpenFile(MapToHostPath(resolved), mode, false);
+void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength,
+                 CallSite site) {
+  std::string resolved = ResolveFileName(name, site);
+  if (number < 1 || number > kLastChannelNumber) RaiseError(kBadFileNameOrNumber, site);
+  if (channelTable[number]) RaiseError(kFileAlreadyOpen, site);
+  if (IsTextOutput(mode) && HeldOpen(resolved)) RaiseError(kFileAlreadyOpen, site);
+  int handle = OpenFile(MapToHostPath(resolved, site), mode, false, site);
   FileChannel& channel =
-      EnterChannel(number, mode, opened.handle, std::move(resolved), recordLength);
-  if (mode == OpenMode::Append) PositionForAppend(channel, opened.size);
+      EnterChannel(number, mode, handle, std::move(resolved), recordLength, site);
+  if (mode == OpenMode::Append) {
+    // Another run appending to the same log waits until this line is written and the file
+    // closed, so that neither finds the end before the other's line is there.
+    LockHostFile(handle);
+    PositionForAppend(channel, site);
+  }
+  if (mode == OpenMode::Write) {
+    HostSize size = HostFileSize(handle);
+    if (size.failure != HostCondition::None) {
+      FailChannel(number, TransferFailureError(size.failure), site);
+    }
+    channel.oldSize = size.size;
+  }
 }
 
-void CloseChannel(int number) {
+void CloseChannel(int number, CallSite site) {
   FileChannel* channel = FindChannel(number);
   if (channel == nullptr) return;
-  if (IsTextOutput(channel->mode)) FlushChannel(number);
+  if (IsTextOutput(channel->mode)) FlushChannel(number, site);
+  int cut = CutBehindWrittenBytes(*channel);
+  if (cut != 0) FailChannel(number, cut, site);
   int handle = channel->handle;
   channelTable[number].reset();
   // Some file systems report lost writes only at the close.
   HostCondition closed = CloseHostFile(handle);
-  if (closed != HostCondition::None) RaiseError(TransferFailureError(closed));
+  if (closed != HostCondition::None) RaiseError(TransferFailureError(closed), site);
 }
 
 bool IsChannelOpen(int number) {
@@ -200,13 +269,13 @@ FileChannel* FindChannel(int number) {
   return &*channelTable[number];
 }
 
-int ReadByte(int number) {
-  FileChannel& channel = ReadChannel(number);
+int ReadByte(int number, CallSite site) {
+  FileChannel& channel = ReadChannel(number, site);
   if (!channel.dataAvailable) return kEndOfFile;
   if (channel.next == channel.held) {
     HostTransfer got =
         ReadHostBytes(channel.handle, channel.position, channel.buffer.data(), kTextBufferSize);
-    if (got.failure != HostCondition::None) RaiseError(TransferFailureError(got.failure));
+    if (got.failure != HostCondition::None) RaiseError(TransferFailureError(got.failure), site);
     channel.position += got.count;
     channel.held = got.count;
     channel.next = 0;
@@ -219,30 +288,30 @@ int ReadByte(int number) {
   return channel.buffer[channel.next++];
 }
 
-void UnreadByte(int number) {
-  FileChannel& channel = ReadChannel(number);
+void UnreadByte(int number, CallSite site) {
+  FileChannel& channel = ReadChannel(number, site);
   if (channel.next > 0) --channel.next;
 }
 
-void WriteByte(int number, std::uint8_t byte) {
-  FileChannel& channel = OpenedChannel(number);
-  if (!IsTextOutput(channel.mode)) RaiseError(kBadFileMode);
-  if (channel.held == kTextBufferSize) FlushChannel(number);
+void WriteByte(int number, std::uint8_t byte, CallSite site) {
+  FileChannel& channel = OpenedChannel(number, site);
+  if (!IsTextOutput(channel.mode)) RaiseError(kBadFileMode, site);
+  if (channel.held == kTextBufferSize) FlushChannel(number, site);
   channel.buffer[channel.held++] = byte;
 }
 
-void FlushChannel(int number) {
-  FileChannel& channel = OpenedChannel(number);
+void FlushChannel(int number, CallSite site) {
+  FileChannel& channel = OpenedChannel(number, site);
   if (!IsTextOutput(channel.mode) || channel.held == 0) return;
   int failure = WritePending(channel);
-  if (failure != 0) FailChannel(number, failure);
+  if (failure != 0) FailChannel(number, failure, site);
 }
 
-std::size_t ReadRecordBytes(int number, std::uint64_t offset) {
-  FileChannel& channel = OpenedChannel(number);
-  if (channel.mode != OpenMode::Record) RaiseError(kBadFileMode);
+std::size_t ReadRecordBytes(int number, std::uint64_t offset, CallSite site) {
+  FileChannel& channel = OpenedChannel(number, site);
+  if (channel.mode != OpenMode::Record) RaiseError(kBadFileMode, site);
   HostTransfer got =
       ReadHostBytes(channel.handle, offset, channel.buffer.data(), channel.buffer.size());
-  if (got.failure != HostCondition::None) RaiseError(TransferFailureError(got.failure));
+  if (got.failure != HostCondition::None) RaiseError(TransferFailureError(got.failure), site);
   return got.count;
 }

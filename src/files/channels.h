@@ -1,6 +1,7 @@
 // File channels: every file is reached through a channel numbered 1 to 255, which binds it to
 // the mode it was opened in, a buffer and its resolved DOS name. Failures end the run through
-// RaiseError with the numbers of the file error tables.
+// RaiseError with the numbers of the file error tables, each carrying the call site `site` of the
+// operation that failed, so that the report's address tells the program's failing calls apart.
 #pragma once
 
 #include <cstddef>
@@ -8,12 +9,18 @@
 #include <string>
 #include <vector>
 
-// How a channel uses its file: text read from the start; text that replaces the contents; text
-// added behind them; fixed-length records read by number.
-enum class OpenMode { Read, Write, Append, Record };
+#include "errors/error_stop.h"
+#include "files/open_mode.h"
 
 // The highest channel number.
 inline constexpr int kLastChannelNumber = 255;
+
+// The channels the program's files use: channel 1 holds "default.pth" while it is read or
+// rewritten, and afterwards the directory file for the whole listing; channel 4 holds the log
+// around each of its lines.
+inline constexpr int kDataPathChannelNumber = 1;
+inline constexpr int kDirectoryChannelNumber = 1;
+inline constexpr int kLogChannelNumber = 4;
 
 // What ReadByte gives at the end of a file's text.
 inline constexpr int kEndOfFile = -1;
@@ -29,24 +36,34 @@ struct FileChannel {
   std::size_t held = 0;              // read mode: bytes in the buffer; write, append: pending
   std::size_t next = 0;              // read mode: index of the next byte to take
   bool dataAvailable = false;        // read mode: cleared at the end of the file or a Ctrl-Z
-  bool truncatePending = false;      // write mode: set until the first bytes are written
+  bool truncatePending = false;      // write mode: the old bytes behind the new ones still stand
+  // Write and append mode: what puts the file back as it was when a write is cut short. The
+  // channel's bytes go from `writeStart` on; `overwritten` holds the old bytes they have covered
+  // so far, and `oldSize` the file's size at the open.
+  std::uint64_t writeStart = 0;
+  std::uint64_t oldSize = 0;
+  std::vector<std::uint8_t> overwritten;
 };
 
 // Opens the file `name` (a DOS name) on channel `number` in `mode`; `recordLength` is the record
 // size in record mode (1 or more; the classic 128 otherwise) and unused in the text modes. A
 // missing file is created empty in write, append and record mode; record mode takes read-only
 // access where more is denied; append mode writes from the end of the file or from the first
-// Ctrl-Z in its last 128 bytes that has no CR LF behind it. Fails with the name errors of
-// ResolveFileName, 52 for a number outside 1 to 255, 55 when the number is busy or, in write
-// and append mode, the same file is open on another channel, 7 without memory for the buffer,
-// and the open and creation errors of the host tables (53, 67, 68, 70, 71, 75, 76, ...).
-// On failure the number stays free.
-void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength = 0);
+// Ctrl-Z in its last 128 bytes that does not lie inside the name of a whole log line, and holds
+// the file's lock from before that search until the close, so that appends of two runs to one
+// file take turns. Fails with
+// the name errors of ResolveFileName, 52 for a number outside 1 to 255, 55 when the number is busy
+// or, in write and append mode, the same file is open on another channel, 7 without memory for the
+// buffer, and the open and creation errors of the host tables (53, 67, 68, 70, 71, 75, 76, ...). On
+// failure the number stays free.
+void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength = 0,
+                 CallSite site = CallSite::current());
 
-// Writes a write or append channel's pending bytes, closes the file and frees the number. A
-// number that is not open is passed over. When the last bytes cannot be written (61, 57, ...),
+// Writes a write or append channel's pending bytes, closes the file and frees the number; a
+// write-mode file loses its old bytes behind the new ones here. A number that is not open is
+// passed over. When the last bytes cannot be written (61, 57, ...),
 // the channel is closed and freed before the error is raised.
-void CloseChannel(int number);
+void CloseChannel(int number, CallSite site = CallSite::current());
 
 // Whether a file is open on `number`.
 bool IsChannelOpen(int number);
@@ -58,25 +75,26 @@ FileChannel* FindChannel(int number);
 // The next byte of a read-mode channel's text, or kEndOfFile at the end of the file or at a
 // Ctrl-Z, which stays the end from then on. Fails with 52 when the channel is not open, 54 when
 // it is not in read mode, and 70, 75 or 57 when the host refuses the read.
-int ReadByte(int number);
+int ReadByte(int number, CallSite site = CallSite::current());
 
 // Steps a read-mode channel back over the byte that ReadByte gave last, so that the next
 // ReadByte gives it again (one byte of look-ahead). Fails with 52 or 54 as ReadByte does.
-void UnreadByte(int number);
+void UnreadByte(int number, CallSite site = CallSite::current());
 
 // Adds `byte`, unchanged, to a write- or append-mode channel; a full buffer of 512 bytes is
 // written first. Fails with 52 when the channel is not open, 54 when it is not in write or
 // append mode, and as FlushChannel does.
-void WriteByte(int number, std::uint8_t byte);
+void WriteByte(int number, std::uint8_t byte, CallSite site = CallSite::current());
 
-// Writes a write or append channel's pending bytes at the file's position; other modes have
-// none. In write mode the file's old contents go with the first bytes written. Fails with 52
-// when the channel is not open, 61 when the disk takes fewer bytes than given, 70, 75 or 57 when
-// the host refuses the write; the channel is then closed and freed before the error is raised.
-void FlushChannel(int number);
+// Writes a write or append channel's pending bytes at the file's position, over the old bytes
+// there; other modes have none. Fails with 52 when the channel is not open, 61 when the disk
+// takes fewer bytes than given, 70, 75 or 57 when the host refuses the write; the file is then
+// put back as it was before the channel wrote to it (its bytes and its length), and the channel
+// is closed and freed before the error is raised.
+void FlushChannel(int number, CallSite site = CallSite::current());
 
 // Reads the record at byte `offset` of a record-mode channel into its buffer, as far as the file
 // reaches; gives the number of bytes read, fewer than the buffer's length only at the end of the
 // file. Fails with 52 when the channel is not open, 54 when it is not in record mode, and 70, 75
 // or 57 when the host refuses the read.
-std::size_t ReadRecordBytes(int number, std::uint64_t offset);
+std::size_t ReadRecordBytes(int number, std::uint64_t offset, CallSite site = CallSite::current());

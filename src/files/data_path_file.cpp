@@ -6,10 +6,9 @@
 
 namespace {
 
-constexpr int kDataPathChannelNumber = 1;
 // Read with a trailing blank, written without: by the name rules one file.
-const std::string kNameToRead = "default.pth ";
-const std::string kNameToWrite = "default.pth";
+constexpr char kNameToRead[] = "default.pth ";
+constexpr char kNameToWrite[] = "default.pth";
 
 constexpr int kNul = 0x00;
 constexpr int kTabByte = 0x09;
@@ -19,45 +18,45 @@ constexpr int kBlank = 0x20;
 constexpr int kQuote = 0x22;
 constexpr int kComma = 0x2C;
 
-int SkipBlanks(int channel) {
+int SkipBlanks(int channel, const CallSite& site) {
   int byte;
   do {
-    byte = ReadByte(channel);
+    byte = ReadByte(channel, site);
   } while (byte == kBlank);
   return byte;
 }
 
 // After a CR that ends an item, a LF right behind it belongs to the same line end; any other
 // byte is the start of what follows and is given back.
-void TakeLineFeed(int channel) {
-  int byte = ReadByte(channel);
-  if (byte != kLfByte && byte != kEndOfFile) UnreadByte(channel);
+void TakeLineFeed(int channel, const CallSite& site) {
+  int byte = ReadByte(channel, site);
+  if (byte != kLfByte && byte != kEndOfFile) UnreadByte(channel, site);
 }
 
-std::string QuotedItem(int channel) {
+std::string QuotedItem(int channel, const CallSite& site) {
   std::string item;
   int byte;
-  while ((byte = ReadByte(channel)) != kEndOfFile && byte != kQuote) {
+  while ((byte = ReadByte(channel, site)) != kEndOfFile && byte != kQuote) {
     if (byte != kNul) item += static_cast<char>(byte);
   }
   if (byte == kEndOfFile) return item;
-  byte = SkipBlanks(channel);
+  byte = SkipBlanks(channel, site);
   if (byte == kCrByte) {
-    TakeLineFeed(channel);
+    TakeLineFeed(channel, site);
   } else if (byte != kComma && byte != kEndOfFile) {
-    UnreadByte(channel);
+    UnreadByte(channel, site);
   }
   return item;
 }
 
 // A LF does not end a plain item, and neither does a CR right after LFs: text written with
 // LF CR line ends, or with LF alone, reads on into the next line.
-std::string PlainItem(int channel, int first) {
+std::string PlainItem(int channel, int first, const CallSite& site) {
   std::string item;
   bool afterLineFeed = false;
-  for (int byte = first; byte != kEndOfFile && byte != kComma; byte = ReadByte(channel)) {
+  for (int byte = first; byte != kEndOfFile && byte != kComma; byte = ReadByte(channel, site)) {
     if (byte == kCrByte && !afterLineFeed) {
-      TakeLineFeed(channel);
+      TakeLineFeed(channel, site);
       break;
     }
     if (byte == kLfByte || byte == kCrByte) {
@@ -90,14 +89,14 @@ void FinishDataPathSave(const std::string& path) {
   CloseChannel(kDataPathChannelNumber);
 }
 
-std::string ReadItem(int channel) {
-  int first = SkipBlanks(channel);
-  if (first == kEndOfFile) RaiseError(kInputPastEndOfFile);
-  return first == kQuote ? QuotedItem(channel) : PlainItem(channel, first);
+std::string ReadItem(int channel, CallSite site) {
+  int first = SkipBlanks(channel, site);
+  if (first == kEndOfFile) RaiseError(kInputPastEndOfFile, site);
+  return first == kQuote ? QuotedItem(channel, site) : PlainItem(channel, first, site);
 }
 
-void WriteFileLine(int channel, const std::string& text) {
-  for (char c : text) WriteByte(channel, static_cast<std::uint8_t>(c));
-  WriteByte(channel, kCrByte);
-  WriteByte(channel, kLfByte);
+void WriteFileLine(int channel, const std::string& text, CallSite site) {
+  for (char c : text) WriteByte(channel, static_cast<std::uint8_t>(c), site);
+  WriteByte(channel, kCrByte, site);
+  WriteByte(channel, kLfByte, site);
 }

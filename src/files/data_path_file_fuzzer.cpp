@@ -11,7 +11,6 @@
 #include "files/channels.h"
 #include "files/data_path_file.h"
 #include "fuzz_support.h"
-#include "platform/host_paths.h"
 
 namespace {
 
@@ -97,7 +96,7 @@ void CheckItemSequence(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetStartDirectory(ScratchDirectory());
+  StartInScratchDirectory();
   return 0;
 }
 

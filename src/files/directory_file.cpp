@@ -23,10 +23,10 @@ constexpr std::size_t kEndDateAt = 29;
 constexpr std::size_t kTickerAt = 36;
 constexpr std::size_t kTextFieldLength = 16;
 
-FileChannel& RecordChannel(int number) {
+FileChannel& RecordChannel(int number, const CallSite& site) {
   FileChannel* channel = FindChannel(number);
-  if (channel == nullptr) RaiseError(kBadFileNameOrNumber);
-  if (channel->mode != OpenMode::Record) RaiseError(kBadFileMode);
+  if (channel == nullptr) RaiseError(kBadFileNameOrNumber, site);
+  if (channel->mode != OpenMode::Record) RaiseError(kBadFileMode, site);
   return *channel;
 }
 
@@ -48,25 +48,27 @@ std::string FieldText(const FileChannel& channel, std::size_t at) {
 }  // namespace
 
 float OpenDirectoryFile(const std::string& dataPath) {
-  OpenChannel(kDirectoryChannelNumber, dataPath + "master", OpenMode::Record, kRecordLength);
+  // The name is formed as any string is, so a data path too long to take "master" behind it
+  // fails with 5 before anything is opened or created.
+  OpenChannel(kDirectoryChannelNumber, Concat(dataPath, "master"), OpenMode::Record, kRecordLength);
   ReadRecord(kDirectoryChannelNumber, 1);
   std::array<std::uint8_t, 2> count = FieldBytes<2>(*FindChannel(kDirectoryChannelNumber), 0);
   return static_cast<float>(static_cast<std::int16_t>(count[0] | count[1] << 8));
 }
 
-void ReadRecord(int channel, std::int32_t recordNumber) {
-  if (recordNumber < 1) RaiseError(kBadRecordNumber);
-  FileChannel& file = RecordChannel(channel);
+void ReadRecord(int channel, std::int32_t recordNumber, CallSite site) {
+  if (recordNumber < 1) RaiseError(kBadRecordNumber, site);
+  FileChannel& file = RecordChannel(channel, site);
   std::uint64_t offset = static_cast<std::uint64_t>(recordNumber - 1) * file.buffer.size();
-  if (offset > std::numeric_limits<std::uint32_t>::max()) RaiseError(kBadRecordNumber);
+  if (offset > std::numeric_limits<std::uint32_t>::max()) RaiseError(kBadRecordNumber, site);
   // One positioned read: the record's place and its bytes in one call.
-  std::size_t done = ReadRecordBytes(channel, offset);
+  std::size_t done = ReadRecordBytes(channel, offset, site);
   // A record cut short by the end of the file, or wholly behind it, reads as zeros from there.
   std::fill(file.buffer.begin() + static_cast<std::ptrdiff_t>(done), file.buffer.end(), 0);
 }
 
-MasterRecord RecordFields(int channel) {
-  const FileChannel& file = RecordChannel(channel);
+MasterRecord RecordFields(int channel, CallSite site) {
+  const FileChannel& file = RecordChannel(channel, site);
   MasterRecord record;
   record.fileNumber = FieldBytes<1>(file, kFileNumberAt)[0];
   record.fieldCount = FieldBytes<1>(file, kFieldCountAt)[0];

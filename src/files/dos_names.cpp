@@ -70,38 +70,44 @@ bool CutComponent(std::string_view raw, std::string& out) {
       out += UpperAscii(c);
     }
   }
-  // "NAME." and "NAME" are one file: an empty extension leaves no dot behind.
-  if (out.back() == '.') out.pop_back();
+  // An empty extension keeps its dot: "NAME." is a name of its own, not another spelling of
+  // "NAME".
   return true;
 }
 
-// The components of `path` from the root, with "." and empty components gone and each ".."
-// applied.
-std::vector<std::string> ResolveComponents(std::string_view path) {
-  std::vector<std::string> components;
+// The pieces between the separators of `path` (what follows the root's separator), with each
+// "." piece gone and each ".." applied. Every separator stays in the name, so a doubled or a
+// closing separator leaves an empty piece, which counts towards the name's length as its
+// separator does.
+std::vector<std::string> ResolvePieces(std::string_view path, const CallSite& site) {
+  std::vector<std::string> pieces;
   std::string cut;
-  while (!path.empty()) {
+  while (true) {
     std::size_t end = 0;
     while (end < path.size() && !IsSeparator(path[end])) ++end;
     std::string_view raw = path.substr(0, end);
-    path.remove_prefix(std::min(end + 1, path.size()));
-    if (raw.empty() || raw == ".") continue;
     if (raw == "..") {
-      if (components.empty()) RaiseError(kBadFileName);
-      components.pop_back();
-      continue;
+      // It climbs out of the directory before it, and out of the empty pieces in between.
+      while (!pieces.empty() && pieces.back().empty()) pieces.pop_back();
+      if (pieces.empty()) RaiseError(kBadFileName, site);
+      pieces.pop_back();
+    } else if (raw.empty()) {
+      pieces.emplace_back();
+    } else if (raw != ".") {
+      if (!CutComponent(raw, cut)) RaiseError(kBadFileName, site);
+      pieces.push_back(cut);
     }
-    if (!CutComponent(raw, cut)) RaiseError(kBadFileName);
-    components.push_back(cut);
+    if (end == path.size()) break;
+    path.remove_prefix(end + 1);
   }
-  return components;
+  return pieces;
 }
 
 }  // namespace
 
-std::string ResolveFileName(const std::string& name) {
-  if (name.empty()) RaiseError(kBadFileNameOrNumber);
-  if (NamesDevice(name)) RaiseError(kDeviceUnavailable);
+std::string ResolveFileName(const std::string& name, CallSite site) {
+  if (name.empty()) RaiseError(kBadFileNameOrNumber, site);
+  if (NamesDevice(name)) RaiseError(kDeviceUnavailable, site);
   char drive = kCurrentDrive;
   std::string_view rest = name;
   if (name.size() >= 2 && name[1] == ':') {
@@ -111,16 +117,17 @@ std::string ResolveFileName(const std::string& name) {
   // Only a relative name needs the drive's current directory, so only a relative name finds out
   // here that the drive is not there. The current directory is the root on every drive.
   bool relative = rest.empty() || !IsSeparator(rest.front());
-  if (relative && !DriveExists(drive)) RaiseError(kDeviceUnavailable);
+  if (relative && !DriveExists(drive)) RaiseError(kDeviceUnavailable, site);
 
-  std::string resolved{drive, ':'};
-  std::vector<std::string> components = ResolveComponents(rest);
-  if (components.empty()) resolved += '\\';
-  for (const std::string& component : components) {
-    resolved += '\\';
-    resolved += component;
+  // A relative name starts in the root, framed by its separator; a full one after the root's.
+  if (!relative) rest.remove_prefix(1);
+  std::string resolved{drive, ':', '\\'};
+  std::vector<std::string> pieces = ResolvePieces(rest, site);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) resolved += '\\';
+    resolved += pieces[i];
   }
-  if (resolved.size() > kLongestResolvedName) RaiseError(kBadFileName);
+  if (resolved.size() > kLongestResolvedName) RaiseError(kBadFileName, site);
   return resolved;
 }
 

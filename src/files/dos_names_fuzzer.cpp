@@ -10,7 +10,6 @@
 #include "files/dos_names.h"
 #include "files/host_mapping.h"
 #include "fuzz_support.h"
-#include "platform/host_paths.h"
 
 namespace {
 
@@ -21,14 +20,14 @@ bool IsLowerAscii(char c) {
 }
 
 // One component as resolution leaves it: a base of 1 to 8 characters and, after a dot, an
-// extension of 1 to 3; upper case; nothing DOS keeps out of names.
+// extension of up to 3 (an empty one keeps its dot); upper case; nothing DOS keeps out of names.
 void CheckComponent(std::string_view component) {
   std::size_t dot = component.find('.');
   std::string_view base = component.substr(0, dot);
   FUZZ_REQUIRE(!base.empty() && base.size() <= 8);
   if (dot != std::string_view::npos) {
     std::string_view extension = component.substr(dot + 1);
-    FUZZ_REQUIRE(!extension.empty() && extension.size() <= 3);
+    FUZZ_REQUIRE(extension.size() <= 3);
     FUZZ_REQUIRE(extension.find('.') == std::string_view::npos);
   }
   for (char c : component) {
@@ -38,17 +37,16 @@ void CheckComponent(std::string_view component) {
   }
 }
 
-// "X:\" and then the components, each after the first led by "\".
+// "X:\" and then the components separated by "\"; doubled and closing separators stay.
 void CheckResolvedName(const std::string& resolved) {
   FUZZ_REQUIRE(resolved.size() >= 3 && resolved.size() <= kLongestResolvedName);
   FUZZ_REQUIRE(!IsLowerAscii(resolved[0]) && resolved[1] == ':' && resolved[2] == '\\');
   std::string_view rest = std::string_view(resolved).substr(3);
   while (!rest.empty()) {
     std::size_t end = rest.find('\\');
-    CheckComponent(rest.substr(0, end));
+    if (end != 0) CheckComponent(rest.substr(0, end));
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
-    FUZZ_REQUIRE(!rest.empty());  // no separator at the end
   }
 }
 
@@ -59,7 +57,8 @@ void CheckHostPath(const std::string& resolved) {
   try {
     host = MapToHostPath(resolved);
   } catch (const RunStop& stop) {
-    FUZZ_REQUIRE(stop.stopCode == 68 || stop.stopCode == 71 || stop.stopCode == 76);
+    FUZZ_REQUIRE(stop.stopCode == 68 || stop.stopCode == 71 || stop.stopCode == 75 ||
+                 stop.stopCode == 76);
     FUZZ_REQUIRE((stop.stopCode == 71) == (resolved[0] == 'A' || resolved[0] == 'B'));
     return;
   }
@@ -75,7 +74,7 @@ void CheckHostPath(const std::string& resolved) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Drive C: holds one directory, so that names with a directory in them reach a host entry.
   std::filesystem::create_directory(ScratchDirectory() + "/sub");
-  SetStartDirectory(ScratchDirectory());
+  StartInScratchDirectory();
   return 0;
 }
 

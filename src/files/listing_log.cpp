@@ -5,11 +5,10 @@
 
 namespace {
 
-constexpr int kLogChannelNumber = 4;
-const std::string kLogName = "dte.fle";
+constexpr char kLogName[] = "dte.fle";
 
-void WriteBytes(int channel, const std::string& bytes) {
-  for (char c : bytes) WriteByte(channel, static_cast<std::uint8_t>(c));
+void WriteBytes(int channel, const std::string& bytes, const CallSite& site) {
+  for (char c : bytes) WriteByte(channel, static_cast<std::uint8_t>(c), site);
 }
 
 }  // namespace
@@ -20,11 +19,11 @@ void AppendLogLine(const std::string& entryName, std::uint8_t fileNumber) {
   CloseChannel(kLogChannelNumber);
 }
 
-void WriteDelimitedLine(int channel, const std::vector<std::string>& texts) {
+void WriteDelimitedLine(int channel, const std::vector<std::string>& texts, CallSite site) {
   // Nothing is escaped: a double quote or a comma inside a text goes out as it is.
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) WriteBytes(channel, ",");
-    WriteBytes(channel, "\"" + texts[i] + "\"");
+    if (i > 0) WriteBytes(channel, ",", site);
+    WriteBytes(channel, "\"" + texts[i] + "\"", site);
   }
-  WriteBytes(channel, "\r\n");
+  WriteBytes(channel, "\r\n", site);
 }

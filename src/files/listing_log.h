@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "errors/error_stop.h"
+
 // Appends the line of one shown entry to "dte.fle" on channel 4: its 16-byte name and its file
 // number in decimal, each in double quotes, a comma between them, CR LF after. The file is
 // opened and closed around the line, so the line is on disk on return; a missing log is created.
@@ -13,5 +15,6 @@
 void AppendLogLine(const std::string& entryName, std::uint8_t fileNumber);
 
 // Writes `texts` on `channel` as one line: each text's bytes unchanged between double quotes,
-// a comma between two texts, CR LF after the last. Fails as WriteByte does.
-void WriteDelimitedLine(int channel, const std::vector<std::string>& texts);
+// a comma between two texts, CR LF after the last. Fails as WriteByte does, at `site`.
+void WriteDelimitedLine(int channel, const std::vector<std::string>& texts,
+                        CallSite site = CallSite::current());

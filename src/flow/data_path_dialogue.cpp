@@ -6,13 +6,13 @@
 
 namespace {
 
-const std::string kCurrentPathLabel = "                      Current Default Path is --> ";
-const std::string kChangeQuestion = "                              Change the default path? ";
-const std::string kAnswerPrompt = "                            Press <Y> or <ENTER> for no";
-const std::string kChangeHeading = "                             Enter Complete Data Path: ";
-const std::string kExamples = "                           Examples:   a: or c:\\datfiles\\";
-const std::string kPathPrompt = "                                  Enter Path...";
-const std::string kPathForEmptyEntry = "c:\\";
+constexpr char kCurrentPathLabel[] = "                      Current Default Path is --> ";
+constexpr char kChangeQuestion[] = "                              Change the default path? ";
+constexpr char kAnswerPrompt[] = "                            Press <Y> or <ENTER> for no";
+constexpr char kChangeHeading[] = "                             Enter Complete Data Path: ";
+constexpr char kExamples[] = "                           Examples:   a: or c:\\datfiles\\";
+constexpr char kPathPrompt[] = "                                  Enter Path...";
+constexpr char kPathForEmptyEntry[] = "c:\\";
 
 void EmptyLine(TextScreen& screen) {
   WriteText(screen, "", true);

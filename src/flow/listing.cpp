@@ -17,9 +17,9 @@ namespace {
 constexpr int kEntriesPerPage = 15;
 constexpr std::uint8_t kEscape = 27;
 
-const std::string kListTitle = "                   List of Computrac Data on -->";
-const std::string kFooter = "  PRESS ANY KEY TO SCROLL MORE FILES ON ESC TO QUIT";
-const std::string kClosingPrompt = "PRESS ANY KEY";
+constexpr char kListTitle[] = "                   List of Computrac Data on -->";
+constexpr char kFooter[] = "  PRESS ANY KEY TO SCROLL MORE FILES ON ESC TO QUIT";
+constexpr char kClosingPrompt[] = "PRESS ANY KEY";
 
 struct HeaderWord {
   int column;
@@ -27,8 +27,13 @@ struct HeaderWord {
 };
 
 constexpr HeaderWord kHeaderWords[] = {
-    {1, "RECORD #"}, {10, "NAME"},   {30, "FILE"},   {40, "S-DAT"},
-    {50, "E-DATE"},  {60, "FIELDS"}, {70, "TICKER"},
+    {1, "RECORD #"},
+    {kNameColumn, "NAME"},
+    {kFileColumn, "FILE"},
+    {kStartDateColumn, "S-DAT"},
+    {kEndDateColumn, "E-DATE"},
+    {kFieldsHeaderColumn, "FIELDS"},
+    {kTickerColumn, "TICKER"},
 };
 
 void DrawListingScreen(TextScreen& screen, const std::string& dataPath) {
@@ -39,7 +44,7 @@ void DrawListingScreen(TextScreen& screen, const std::string& dataPath) {
   WriteText(screen, "", true);
   for (const HeaderWord& word : kHeaderWords) {
     if (word.column > 1) MoveToColumn(screen, word.column);
-    WriteText(screen, word.text, word.column == 70);
+    WriteText(screen, word.text, word.column == kTickerColumn);
   }
   WriteText(screen, RepeatChar(80, "="), true);
   // The footer's line end on row 24 scrolls rows 1 to 24 once: the footer comes to stand on row
@@ -56,17 +61,17 @@ void DrawListingScreen(TextScreen& screen, const std::string& dataPath) {
 // always shown them.
 void WriteEntryRow(TextScreen& screen, float entryCounter, const MasterRecord& entry) {
   WriteNumber(screen, FormatSingle(entryCounter - 1.0f));
-  MoveToColumn(screen, 10);
+  MoveToColumn(screen, kNameColumn);
   WriteText(screen, entry.entryName, false);
-  MoveToColumn(screen, 30);
+  MoveToColumn(screen, kFileColumn);
   WriteText(screen, DataFileName(entry.fileNumber), false);
-  MoveToColumn(screen, 40);
+  MoveToColumn(screen, kStartDateColumn);
   WriteNumber(screen, FormatSingle(MbfSingleToIeee(entry.startDate)));
-  MoveToColumn(screen, 50);
+  MoveToColumn(screen, kEndDateColumn);
   WriteNumber(screen, FormatSingle(MbfSingleToIeee(entry.endDate)));
-  MoveToColumn(screen, 62);
+  MoveToColumn(screen, kFieldCountColumn);
   WriteNumber(screen, FormatInteger(entry.fieldCount));
-  MoveToColumn(screen, 70);
+  MoveToColumn(screen, kTickerColumn);
   WriteText(screen, LeftPart(entry.ticker, 11), true);
 }
 

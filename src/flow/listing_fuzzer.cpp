@@ -18,7 +18,6 @@
 #include "files/channels.h"
 #include "flow/listing.h"
 #include "fuzz_support.h"
-#include "platform/host_paths.h"
 
 namespace {
 
@@ -118,10 +117,11 @@ bool RunListing(const FuzzInput& input) {
     ShowListing(gScreen, gKeyboard, "");
   } catch (const RunStop& stop) {
     FUZZ_REQUIRE(stop.stopCode == kNormalEndCode && stop.signal == 0);
-    for (int channel : {1, 4}) CloseChannel(channel);  // as the ending of the run would
+    for (int channel : {kDirectoryChannelNumber, kLogChannelNumber})
+      CloseChannel(channel);  // as the ending of the run would
     return false;
   }
-  FUZZ_REQUIRE(!IsChannelOpen(1) && !IsChannelOpen(4));
+  FUZZ_REQUIRE(!IsChannelOpen(kDirectoryChannelNumber) && !IsChannelOpen(kLogChannelNumber));
   return true;
 }
 
@@ -144,7 +144,7 @@ Frame gEmptyListingFrame;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetStartDirectory(ScratchDirectory());
+  StartInScratchDirectory();
   FUZZ_REQUIRE(RunListing({" ", ""}));
   gEmptyListingFrame = FrameOf(gScreen);
   return 0;

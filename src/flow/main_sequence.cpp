@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string kTitle = "                        LISTING OF COMPUTRAC/METASTOCK FILES";
+constexpr char kTitle[] = "                        LISTING OF COMPUTRAC/METASTOCK FILES";
 
 void MainSequence(TextScreen& screen, Keyboard& keyboard) {
   SetColours(screen, kBrightWhite, kRed);

@@ -50,3 +50,7 @@ HostCondition ConditionOfHostError(int hostErrno) {
   }
   return Other;
 }
+
+HostCondition ConditionOfOpenError(int hostErrno) {
+  return hostErrno == EROFS ? AccessDenied : ConditionOfHostError(hostErrno);
+}

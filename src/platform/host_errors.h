@@ -24,3 +24,8 @@ enum class HostCondition {
 // The condition that the host error value `hostErrno` (an errno) stands for; None for 0, Other
 // for a value the table does not know.
 HostCondition ConditionOfHostError(int hostErrno);
+
+// The condition of an open or a creation refused with `hostErrno`. A read-only file system
+// refuses as a read-only file does (AccessDenied), so that a file on a read-only mount, a disc or
+// a read-only share can still be opened for reading where reading is all that is needed.
+HostCondition ConditionOfOpenError(int hostErrno);

@@ -38,7 +38,7 @@ HostOpen OpenHostFile(const std::string& path, HostAccess access) {
     // all the same, and refuses as a directory does.
     int error = errno;
     if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) error = EISDIR;
-    return {-1, ConditionOfHostError(error)};
+    return {-1, ConditionOfOpenError(error)};
   }
   int error = fstat(handle, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EISDIR;
   if (error != 0) {
@@ -47,13 +47,13 @@ HostOpen OpenHostFile(const std::string& path, HostAccess access) {
   }
   // O_NONBLOCK stays set: it keeps the open of a pipe from waiting, and changes nothing for the
   // plain file that this is.
-  return {handle, HostCondition::None, static_cast<std::uint64_t>(status.st_size)};
+  return {handle, HostCondition::None};
 }
 
 HostCondition CreateHostFile(const std::string& path) {
   PresentBeforeHostCall();
   int handle = open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666);
-  if (handle < 0) return LastCondition();
+  if (handle < 0) return ConditionOfOpenError(errno);
   close(handle);
   return HostCondition::None;
 }
@@ -98,6 +98,15 @@ HostCondition CutHostFile(int handle, std::uint64_t size) {
     result = ftruncate(handle, static_cast<off_t>(size));
   } while (result != 0 && errno == EINTR);
   return result == 0 ? HostCondition::None : LastCondition();
+}
+
+void LockHostFile(int handle) {
+  PresentBeforeHostCall();  // another run may hold the lock for a while
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;  // from the start to the end, however far the file grows
+  while (fcntl(handle, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
+  }
 }
 
 HostCondition CloseHostFile(int handle) {

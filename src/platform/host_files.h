@@ -1,5 +1,5 @@
 // The host calls behind the file channels: opening and creating plain files, reads and writes at
-// a byte offset, the size, cutting and closing. Each call retries what a signal broke
+// a byte offset, the size, cutting, locking and closing. Each call retries what a signal broke
 // off and gives back what the host said as a HostCondition; none of them raises an error.
 #pragma once
 
@@ -16,7 +16,6 @@ enum class HostAccess { ReadOnly, WriteOnly, ReadWrite };
 struct HostOpen {
   int handle = -1;
   HostCondition failure = HostCondition::None;
-  std::uint64_t size = 0;  // the file's size at the open
 };
 
 // How many bytes a read or write moved, and the condition that stopped it short (None when the
@@ -52,6 +51,12 @@ HostSize HostFileSize(int handle);
 
 // Cuts or extends the open file to `size` bytes.
 HostCondition CutHostFile(int handle, std::uint64_t size);
+
+// Waits until no other open of the file holds its lock, then holds it for this open until the
+// handle is closed: a lock of the open file itself, so that two opens exclude each other
+// whether they are made by two processes or by one. A file system that keeps no locks leaves
+// the file unlocked.
+void LockHostFile(int handle);
 
 // Closes the handle; some file systems report lost writes only here.
 HostCondition CloseHostFile(int handle);

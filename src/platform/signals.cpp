@@ -56,14 +56,15 @@ void Install(int signal, void (*handler)(int), int flags) {
 
 }  // namespace
 
-void InstallSignalHandlers(int ttyFd, const void* savedModes) {
+bool InstallSignalHandlers(int ttyFd, const void* savedModes) {
+  if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    gWakePipe[0] = gWakePipe[1] = -1;
+    return false;
+  }
   gTtyFd = ttyFd;
   if (savedModes != nullptr) {
     std::memcpy(&gSavedModes, savedModes, sizeof gSavedModes);
     gHaveSavedModes = true;
-  }
-  if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    gWakePipe[0] = gWakePipe[1] = -1;
   }
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) Install(signal, OnStopSignal, 0);
   Install(SIGWINCH, OnResize, SA_RESTART);
@@ -71,6 +72,7 @@ void InstallSignalHandlers(int ttyFd, const void* savedModes) {
     Install(signal, OnCrash, SA_RESETHAND);
   }
   ::signal(SIGPIPE, SIG_IGN);
+  return true;
 }
 
 void SetCrashRestoreText(const char* text) {

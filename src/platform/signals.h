@@ -4,8 +4,10 @@
 #pragma once
 
 // Installs the handlers. `crashRestore` is written to `ttyFd` and `savedModes` (a termios) put
-// back on a crash; ttyFd may be -1.
-void InstallSignalHandlers(int ttyFd, const void* savedModes);
+// back on a crash; ttyFd may be -1. False, with no handler installed, when the pipe through which
+// a signal wakes a waiting key read cannot be had (no file descriptor left): a run without it
+// would not notice a stop signal while it waits.
+bool InstallSignalHandlers(int ttyFd, const void* savedModes);
 
 // Updates the bytes a crash writes to the terminal (at most 1023 bytes).
 void SetCrashRestoreText(const char* text);

@@ -90,27 +90,27 @@ int PaletteIndex(const VTermColor& colour, bool foreground) {
 
 // Gives the drawing's bytes to the emulator, with each LF made CR LF on the way, as the terminal
 // driver's output processing does.
-void Feed(Emulator& emulator, Console& console) {
+void Feed(Emulator& emulator, TerminalState& terminal) {
   std::string bytes;
-  for (char byte : console.out) bytes += byte == '\n' ? "\r\n" : std::string(1, byte);
+  for (char byte : terminal.out) bytes += byte == '\n' ? "\r\n" : std::string(1, byte);
   vterm_input_write(emulator.vterm, bytes.data(), bytes.size());
-  console.out.clear();
+  terminal.out.clear();
 }
 
-void CheckCell(const Emulator& emulator, const Console& console, const TextScreen& screen, int row,
-               int column) {
+void CheckCell(const Emulator& emulator, const TerminalState& terminal, const TextScreen& screen,
+               int row, int column) {
   VTermScreenCell cell;
   vterm_screen_get_cell(emulator.screen, VTermPos{row - 1, column - 1}, &cell);
   std::uint32_t shown = cell.chars[0] == 0 ? ' ' : cell.chars[0];
-  int gridRow = row + console.rowOffset;
-  int gridColumn = column + console.columnOffset;
+  int gridRow = row + terminal.rowOffset;
+  int gridColumn = column + terminal.columnOffset;
   if (gridRow > kScreenRows || gridColumn > kScreenColumns) {
     FUZZ_REQUIRE(shown == ' ');
     FUZZ_REQUIRE(PaletteIndex(cell.bg, false) == -1);
     return;
   }
   const ScreenCell& model = screen.cells[gridRow - 1][gridColumn - 1];
-  const char* glyph = console.utf8 ? GlyphUtf8(model.code) : GlyphAscii(model.code);
+  const char* glyph = terminal.utf8 ? GlyphUtf8(model.code) : GlyphAscii(model.code);
   FUZZ_REQUIRE(shown == FirstCodePoint(glyph));
   TerminalPen pen = PenForAttribute(model.attribute);
   FUZZ_REQUIRE(PaletteIndex(cell.bg, false) == pen.background);
@@ -120,21 +120,22 @@ void CheckCell(const Emulator& emulator, const Console& console, const TextScree
   }
 }
 
-void CheckTerminal(const Emulator& emulator, const Console& console, const TextScreen& screen) {
-  for (int row = 1; row <= console.lines; ++row) {
-    for (int column = 1; column <= console.columns; ++column) {
-      CheckCell(emulator, console, screen, row, column);
+void CheckTerminal(const Emulator& emulator, const TerminalState& terminal,
+                   const TextScreen& screen) {
+  for (int row = 1; row <= terminal.lines; ++row) {
+    for (int column = 1; column <= terminal.columns; ++column) {
+      CheckCell(emulator, terminal, screen, row, column);
     }
   }
   // The cursor row and column are always among those shown.
   VTermPos cursor;
   vterm_state_get_cursorpos(vterm_obtain_state(emulator.vterm), &cursor);
-  FUZZ_REQUIRE(cursor.row + 1 + console.rowOffset == screen.row);
-  FUZZ_REQUIRE(cursor.col + 1 + console.columnOffset == std::min(screen.column, kScreenColumns));
+  FUZZ_REQUIRE(cursor.row + 1 + terminal.rowOffset == screen.row);
+  FUZZ_REQUIRE(cursor.col + 1 + terminal.columnOffset == std::min(screen.column, kScreenColumns));
   FUZZ_REQUIRE(emulator.cursorVisible == screen.cursorShown);
 }
 
-void Apply(OpReader& in, Emulator& emulator, Console& console, TextScreen& screen) {
+void Apply(OpReader& in, Emulator& emulator, TerminalState& terminal, TextScreen& screen) {
   auto op = static_cast<Op>(in.Byte() % static_cast<std::uint8_t>(Op::kCount));
   switch (op) {
     case Op::WriteText: {
@@ -191,16 +192,16 @@ void Apply(OpReader& in, Emulator& emulator, Console& console, TextScreen& scree
       break;
     }
     case Op::Resize:
-      console.lines = in.Byte() % 32 + 1;
-      console.columns = in.Byte() % 100 + 1;
-      vterm_set_size(emulator.vterm, console.lines, console.columns);
-      DrawAnew(console);
+      terminal.lines = in.Byte() % 32 + 1;
+      terminal.columns = in.Byte() % 100 + 1;
+      vterm_set_size(emulator.vterm, terminal.lines, terminal.columns);
+      DrawAnew(terminal);
       break;
     case Op::Present:
     case Op::kCount:
       DrawModel(screen);
-      Feed(emulator, console);
-      CheckTerminal(emulator, console, screen);
+      Feed(emulator, terminal);
+      CheckTerminal(emulator, terminal, screen);
       break;
   }
 }
@@ -210,19 +211,19 @@ void Apply(OpReader& in, Emulator& emulator, Console& console, TextScreen& scree
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   OpReader in{data, size};
   std::uint8_t settings = in.Byte();
-  Console& console = TheConsole();
-  console = Console{};
-  console.drawing = true;  // without a descriptor: the bytes stay in console.out
-  console.erasesInColour = settings & 1;
-  console.utf8 = settings & 2;
-  console.repeatsCharacters = settings & 4;
-  console.lines = in.Byte() % 32 + 1;
-  console.columns = in.Byte() % 100 + 1;
+  TerminalState& terminal = TheTerminal();
+  terminal = TerminalState{};
+  terminal.drawing = true;  // without a descriptor: the bytes stay in terminal.out
+  terminal.erasesInColour = settings & 1;
+  terminal.utf8 = settings & 2;
+  terminal.repeatsCharacters = settings & 4;
+  terminal.lines = in.Byte() % 32 + 1;
+  terminal.columns = in.Byte() % 100 + 1;
   TextScreen screen;
 
   Emulator emulator;
-  emulator.vterm = vterm_new(console.lines, console.columns);
-  vterm_set_utf8(emulator.vterm, console.utf8);
+  emulator.vterm = vterm_new(terminal.lines, terminal.columns);
+  vterm_set_utf8(emulator.vterm, terminal.utf8);
   emulator.screen = vterm_obtain_screen(emulator.vterm);
   gCallbacks.settermprop = OnTermProp;
   vterm_screen_set_callbacks(emulator.screen, &gCallbacks, &emulator);
@@ -231,13 +232,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // What the start sends before the first screen: the cursor hidden, the terminal's own colours
   // and an erase, the program's tab stops.
-  Emit(console, "\x1b[?25l");
-  EraseScreen(console, -1);
-  Emit(console, ProgramTabStops());
-  while (!in.AtEnd()) Apply(in, emulator, console, screen);
+  Emit(terminal, "\x1b[?25l");
+  EraseScreen(terminal, -1);
+  Emit(terminal, ProgramTabStops(terminal));
+  while (!in.AtEnd()) Apply(in, emulator, terminal, screen);
   DrawModel(screen);
-  Feed(emulator, console);
-  CheckTerminal(emulator, console, screen);
+  Feed(emulator, terminal);
+  CheckTerminal(emulator, terminal, screen);
   vterm_free(emulator.vterm);
   return 0;
 }

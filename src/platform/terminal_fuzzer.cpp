@@ -1,8 +1,8 @@
 // The terminal's key decoding on arbitrary input bytes. Input: one byte whose lowest bit says
 // whether the terminal speaks UTF-8 and whose other bits give the size of the pieces in which
-// the bytes come (0: all at once), then the bytes the terminal sends. They go the console's way:
-// through its sequence guard and the terminal library's decoder to its key handler. Nothing may
-// crash; every key event must come out as the key that TranslateTerminalKey gives for it, in
+// the bytes come (0: all at once), then the bytes the terminal sends. They go the terminal input's
+// way: through its sequence guard and the terminal library's decoder to its key handler. Nothing
+// may crash; every key event must come out as the key that TranslateTerminalKey gives for it, in
 // order, or be dropped; and every key that reaches the queue must be one the program can take.
 #include <termkey.h>
 #include <tickit.h>
@@ -38,7 +38,7 @@ struct KeyEvent {
 std::vector<KeyEvent> gEvents;
 std::size_t gMouseEvents = 0;
 
-// Bound in front of the console's handler, and passing every event on to it.
+// Bound in front of the terminal input's handler, and passing every event on to it.
 int RecordKeyEvent(TickitTerm*, TickitEventFlags, void* info, void*) {
   auto* event = static_cast<TickitKeyEventInfo*>(info);
   gEvents.push_back({event->type == TICKIT_KEYEV_TEXT, event->str});
@@ -52,7 +52,7 @@ int CountMouseEvent(TickitTerm*, TickitEventFlags, void*, void*) {
 
 void DiscardOutput(TickitTerm*, const char*, std::size_t, void*) {}
 
-// A terminal of the kind the console opens, with no descriptors: the bytes are pushed in. One
+// A terminal of the kind the start opens, with no descriptors: the bytes are pushed in. One
 // serves every input (building one costs far more than decoding); Decode leaves it empty.
 TickitTerm* BuildTerminal() {
   struct TickitTermBuilder builder;
@@ -68,20 +68,21 @@ TickitTerm* BuildTerminal() {
   return term;
 }
 
-// Gives the bytes to the console's key input in pieces of `piece` bytes (all at once for 0),
+// Gives the bytes to the terminal's key input in pieces of `piece` bytes (all at once for 0),
 // each piece coming after the wait for the rest of a sequence is over, as when a terminal sends
 // slowly. At the end the wait is ended until nothing more comes out.
-void Decode(Console& console, const std::string& bytes, std::size_t piece, std::deque<Key>& queue) {
+void Decode(TerminalState& terminal, const std::string& bytes, std::size_t piece,
+            std::deque<Key>& queue) {
   if (piece == 0) piece = bytes.size();
   for (std::size_t at = 0; at < bytes.size(); at += piece) {
-    if (at > 0) CheckKeyWait(console, queue);
-    PushTerminalBytes(console, std::string_view(bytes).substr(at, piece), queue);
+    if (at > 0) CheckKeyWait(terminal, queue);
+    PushTerminalBytes(terminal, std::string_view(bytes).substr(at, piece), queue);
   }
   int quietRounds = 0;
   for (std::size_t round = 0; round <= bytes.size() && quietRounds < 2; ++round) {
     std::size_t before = gEvents.size() + gMouseEvents;
-    CheckKeyWait(console, queue);
-    tickit_term_input_push_bytes(console.term, "", 0);  // decodes what a forced key left behind
+    CheckKeyWait(terminal, queue);
+    PushTerminalBytes(terminal, "", queue);  // decodes what a forced key left behind
     quietRounds = gEvents.size() + gMouseEvents == before ? quietRounds + 1 : 0;
   }
 }
@@ -107,7 +108,7 @@ void CheckKey(const KeyEvent& event, const Key& key) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  TheConsole().term = BuildTerminal();
+  TheTerminal().term = BuildTerminal();
   return 0;
 }
 
@@ -116,12 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   gEvents.clear();
   gMouseEvents = 0;
   Keyboard keyboard;
-  Console& console = TheConsole();
+  TerminalState& terminal = TheTerminal();
   bool utf8 = data[0] & 1;
-  tickit_term_set_utf8(console.term, utf8);
-  console.keyScan = KeySequenceScan{};
-  console.keyScan.utf8 = utf8;
-  Decode(console, std::string(reinterpret_cast<const char*>(data + 1), size - 1), data[0] >> 1,
+  tickit_term_set_utf8(terminal.term, utf8);
+  terminal.keyScan = KeySequenceScan{};
+  terminal.keyScan.utf8 = utf8;
+  Decode(terminal, std::string(reinterpret_cast<const char*>(data + 1), size - 1), data[0] >> 1,
          keyboard.queue);
 
   std::size_t queued = 0;

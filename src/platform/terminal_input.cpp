@@ -22,7 +22,7 @@
 
 int OnTerminalKey(TickitTerm*, TickitEventFlags, void* info, void*) {
   auto* event = static_cast<TickitKeyEventInfo*>(info);
-  std::deque<Key>* queue = TheConsole().keysInto;
+  std::deque<Key>* queue = TheTerminal().keysInto;
   if (auto key = TranslateTerminalKey(event->type == TICKIT_KEYEV_TEXT, event->str)) {
     if (queue != nullptr) queue->push_back(*key);
   }
@@ -61,28 +61,28 @@ void PollInputBytes(Keyboard& keyboard, bool wait) {
 
 // Reads what the terminal has sent and gives it to the key decoder. False when the terminal has
 // gone away.
-bool TakeTerminalInput(Console& console, std::deque<Key>& queue) {
+bool TakeTerminalInput(TerminalState& terminal, std::deque<Key>& queue) {
   char bytes[512];
-  ssize_t count = read(console.ttyFd, bytes, sizeof bytes);
+  ssize_t count = read(terminal.ttyFd, bytes, sizeof bytes);
   if (count < 0) return errno == EINTR || errno == EAGAIN;
   if (count == 0) return false;
-  PushTerminalBytes(console, std::string_view(bytes, static_cast<std::size_t>(count)), queue);
+  PushTerminalBytes(terminal, std::string_view(bytes, static_cast<std::size_t>(count)), queue);
   return true;
 }
 
 void PollTerminal(TextScreen& screen, Keyboard& keyboard, bool wait) {
-  Console& console = TheConsole();
+  TerminalState& terminal = TheTerminal();
   do {
     // A lone Escape is told from the start of a key sequence by a short timeout.
-    int timeout = CheckKeyWait(console, keyboard.queue);
+    int timeout = CheckKeyWait(terminal, keyboard.queue);
     if (!wait && timeout < 0) timeout = 0;
-    short events = WaitReadable(console.ttyFd, timeout);
+    short events = WaitReadable(terminal.ttyFd, timeout);
     if (events & POLLIN) {
-      if (!TakeTerminalInput(console, keyboard.queue)) SignalStop(SIGHUP);
+      if (!TakeTerminalInput(terminal, keyboard.queue)) SignalStop(SIGHUP);
     } else if (events & (POLLHUP | POLLERR)) {
       SignalStop(SIGHUP);  // the terminal has gone away
     } else {
-      CheckKeyWait(console, keyboard.queue);
+      CheckKeyWait(terminal, keyboard.queue);
     }
     DrawModel(screen);  // a resize while waiting draws the whole grid again
   } while (wait && keyboard.queue.empty());
@@ -90,22 +90,22 @@ void PollTerminal(TextScreen& screen, Keyboard& keyboard, bool wait) {
 
 }  // namespace
 
-void PushTerminalBytes(Console& console, std::string_view bytes, std::deque<Key>& queue) {
-  std::string guarded = GuardKeySequences(console.keyScan, bytes);
-  console.keysInto = &queue;
-  tickit_term_input_push_bytes(console.term, guarded.data(), guarded.size());
-  console.keysInto = nullptr;
+void PushTerminalBytes(TerminalState& terminal, std::string_view bytes, std::deque<Key>& queue) {
+  std::string guarded = GuardKeySequences(terminal.keyScan, bytes);
+  terminal.keysInto = &queue;
+  tickit_term_input_push_bytes(terminal.term, guarded.data(), guarded.size());
+  terminal.keysInto = nullptr;
 }
 
-int CheckKeyWait(Console& console, std::deque<Key>& queue) {
-  console.keysInto = &queue;
-  int wait = tickit_term_input_check_timeout_msec(console.term);
+int CheckKeyWait(TerminalState& terminal, std::deque<Key>& queue) {
+  terminal.keysInto = &queue;
+  int wait = tickit_term_input_check_timeout_msec(terminal.term);
   if (wait < 0) {
     // Nothing is pending: what was begun has been taken as it stood.
-    std::string held = EndSequenceWait(console.keyScan);
-    if (!held.empty()) tickit_term_input_push_bytes(console.term, held.data(), held.size());
+    std::string held = EndSequenceWait(terminal.keyScan);
+    if (!held.empty()) tickit_term_input_push_bytes(terminal.term, held.data(), held.size());
   }
-  console.keysInto = nullptr;
+  terminal.keysInto = nullptr;
   return wait;
 }
 

@@ -1,7 +1,7 @@
 // The bytes of the drawing: colours, erases, scrolls and absolute moves as the sequences every
-// terminal in use understands (ECMA-48 with the xterm colour extensions), gathered in the console's
-// own buffer and written to the terminal with plain writes. The terminal library is not in this
-// path, so the first screen can go out before the library's key decoder is built.
+// terminal in use understands (ECMA-48 with the xterm colour extensions), gathered in the
+// terminal's own buffer and written to the terminal with plain writes. The terminal library is not
+// in this path, so the first screen can go out before the library's key decoder is built.
 #include <poll.h>
 #include <unistd.h>
 
@@ -26,54 +26,54 @@ int ForegroundParameter(int index) {
 
 }  // namespace
 
-void Emit(Console& console, std::string_view bytes) {
-  console.out.append(bytes);
+void Emit(TerminalState& terminal, std::string_view bytes) {
+  terminal.out.append(bytes);
 }
 
-void SetPen(Console& console, CellAttribute attribute) {
-  if (console.shownAttribute == attribute) return;
+void SetPen(TerminalState& terminal, CellAttribute attribute) {
+  if (terminal.shownAttribute == attribute) return;
   TerminalPen pen = PenForAttribute(attribute);
   std::string parameters;
   auto add = [&parameters](int parameter) {
     if (!parameters.empty()) parameters += ';';
     parameters += Number(parameter);
   };
-  if (console.shownAttribute < 0) {
+  if (terminal.shownAttribute < 0) {
     add(0);  // whatever else the pen had (bold, underline) goes
     if (pen.blink) add(5);
     add(ForegroundParameter(pen.foreground));
     add(40 + pen.background);
   } else {
-    TerminalPen before = PenForAttribute(static_cast<CellAttribute>(console.shownAttribute));
+    TerminalPen before = PenForAttribute(static_cast<CellAttribute>(terminal.shownAttribute));
     if (before.blink != pen.blink) add(pen.blink ? 5 : 25);
     if (before.foreground != pen.foreground) add(ForegroundParameter(pen.foreground));
     if (before.background != pen.background) add(40 + pen.background);
   }
-  Emit(console, "\x1b[" + parameters + "m");
-  console.shownAttribute = attribute;
+  Emit(terminal, "\x1b[" + parameters + "m");
+  terminal.shownAttribute = attribute;
 }
 
-void EraseScreen(Console& console, int attribute) {
+void EraseScreen(TerminalState& terminal, int attribute) {
   if (attribute < 0) {
-    Emit(console, "\x1b[m");
-    console.shownAttribute = -1;
+    Emit(terminal, "\x1b[m");
+    terminal.shownAttribute = -1;
   } else {
-    SetPen(console, static_cast<CellAttribute>(attribute));
+    SetPen(terminal, static_cast<CellAttribute>(attribute));
   }
-  Emit(console, "\x1b[2J");
+  Emit(terminal, "\x1b[2J");
 }
 
-void ScrollTerminalRows(Console& console, int top, int bottom) {
+void ScrollTerminalRows(TerminalState& terminal, int top, int bottom) {
   // A scroll region around the band, one scroll up inside it, the region back to the whole
   // screen; the last moves the cursor home, which the caller notes.
-  if (top == 1 && bottom == console.lines) {
-    Emit(console, "\x1b[S");
+  if (top == 1 && bottom == terminal.lines) {
+    Emit(terminal, "\x1b[S");
     return;
   }
-  Emit(console, "\x1b[" + Number(top) + ";" + Number(bottom) + "r\x1b[S\x1b[r");
+  Emit(terminal, "\x1b[" + Number(top) + ";" + Number(bottom) + "r\x1b[S\x1b[r");
 }
 
-void EraseTerminalRows(Console& console, int top, int bottom) {
+void EraseTerminalRows(TerminalState& terminal, int top, int bottom) {
   int count = bottom - top + 1;
   std::string text = kControlSequence;
   text += Number(top);
@@ -82,28 +82,28 @@ void EraseTerminalRows(Console& console, int top, int bottom) {
   text += "r\x1b[";
   if (count > 1) text += Number(count);
   text += "S\x1b[r";
-  Emit(console, text);
+  Emit(terminal, text);
 }
 
-void GotoTerminal(Console& console, int row, int column) {
+void GotoTerminal(TerminalState& terminal, int row, int column) {
   if (row == 1 && column == 1) {
-    Emit(console, "\x1b[H");
+    Emit(terminal, "\x1b[H");
   } else if (column == 1) {
-    Emit(console, "\x1b[" + Number(row) + "H");
+    Emit(terminal, "\x1b[" + Number(row) + "H");
   } else {
-    Emit(console, "\x1b[" + Number(row) + ";" + Number(column) + "H");
+    Emit(terminal, "\x1b[" + Number(row) + ";" + Number(column) + "H");
   }
 }
 
-void SendDrawing(Console& console) {
-  if (console.ttyFd < 0) return;
+void SendDrawing(TerminalState& terminal) {
+  if (terminal.ttyFd < 0) return;
   std::size_t done = 0;
-  while (done < console.out.size()) {
-    ssize_t written = write(console.ttyFd, console.out.data() + done, console.out.size() - done);
+  while (done < terminal.out.size()) {
+    ssize_t written = write(terminal.ttyFd, terminal.out.data() + done, terminal.out.size() - done);
     if (written > 0) {
       done += static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EAGAIN) {
-      struct pollfd tty = {console.ttyFd, POLLOUT, 0};
+      struct pollfd tty = {terminal.ttyFd, POLLOUT, 0};
       poll(&tty, 1, -1);
     } else if (written < 0 && errno == EINTR) {
       continue;
@@ -111,5 +111,5 @@ void SendDrawing(Console& console) {
       break;  // the terminal has gone away; its hang-up ends the run at the next wait
     }
   }
-  console.out.clear();
+  terminal.out.clear();
 }

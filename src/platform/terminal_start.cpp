@@ -20,6 +20,7 @@ extern "C" {
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,13 +41,13 @@ bool IsControllingTerminal(int fd) {
 
 namespace {
 
-void TakeRawKeyboard(Console& console) {
-  struct termios raw = console.savedModes;
+void TakeRawKeyboard(TerminalState& terminal) {
+  struct termios raw = terminal.savedModes;
   // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q are keys here, not signals or flow control. When
   // the keys come from redirected input instead, the keyboard is read by nobody, and Ctrl-C stays
   // the way to stop a run that waits on that input.
   raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);
-  if (console.inputIsConsole) {
+  if (terminal.inputIsConsole) {
     raw.c_lflag &= ~ISIG;
   } else {
     raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // neither a core dump nor a stop with the terminal taken
@@ -57,23 +58,23 @@ void TakeRawKeyboard(Console& console) {
   raw.c_oflag |= OPOST | ONLCR;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(console.ttyFd, TCSAFLUSH, &raw);
+  tcsetattr(terminal.ttyFd, TCSAFLUSH, &raw);
 }
 
 // What the user's terminal can do for the drawing, by its terminfo entry: erase in the current
 // background colour (bce), and repeat the last character (rep).
-void ReadDrawingAbilities(Console& console, const char* term) {
+void ReadDrawingAbilities(TerminalState& terminal, const char* term) {
   if (term == nullptr) return;
   unibi_term* entry = unibi_from_term(term);
   if (entry == nullptr) return;
-  console.erasesInColour = unibi_get_bool(entry, unibi_back_color_erase);
-  console.repeatsCharacters = unibi_get_str(entry, unibi_repeat_char) != nullptr;
+  terminal.erasesInColour = unibi_get_bool(entry, unibi_back_color_erase);
+  terminal.repeatsCharacters = unibi_get_str(entry, unibi_repeat_char) != nullptr;
   unibi_destroy(entry);
 }
 
-void OpenTerminal(Console& console) {
+void OpenTerminal(TerminalState& terminal) {
   const char* term = std::getenv("TERM");
-  ReadDrawingAbilities(console, term);
+  ReadDrawingAbilities(terminal, term);
   // The terminal library's own xterm driver speaks what every terminal in use understands,
   // the bright colours (SGR 90 to 97) included, whatever terminfo claims.
   std::string termType = term != nullptr && std::strncmp(term, "xterm", 5) == 0 ? term : "xterm";
@@ -81,56 +82,65 @@ void OpenTerminal(Console& console) {
   std::memset(&builder, 0, sizeof builder);
   builder.termtype = termType.c_str();
   builder.open = TickitTermBuilder::TICKIT_OPEN_FDS;
-  builder.input_fd = console.ttyFd;
-  builder.output_fd = console.ttyFd;
+  builder.input_fd = terminal.ttyFd;
+  builder.output_fd = terminal.ttyFd;
   builder.output_buffersize = 16384;
-  console.term = tickit_term_build(&builder);
-  if (console.term == nullptr) return;
-  console.drawing = true;
-  tickit_term_set_utf8(console.term, console.utf8);
-  console.keyScan.utf8 = console.utf8;
-  tickit_term_setctl_int(console.term, TICKIT_TERMCTL_ALTSCREEN, 0);
-  tickit_term_setctl_int(console.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
-  tickit_term_print(console.term, kHideCursor);
-  tickit_term_bind_event(console.term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey,
+  terminal.term = tickit_term_build(&builder);
+  if (terminal.term == nullptr) return;
+  terminal.drawing = true;
+  tickit_term_set_utf8(terminal.term, terminal.utf8);
+  terminal.keyScan.utf8 = terminal.utf8;
+  tickit_term_setctl_int(terminal.term, TICKIT_TERMCTL_ALTSCREEN, 0);
+  tickit_term_setctl_int(terminal.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
+  tickit_term_print(terminal.term, kHideCursor);
+  tickit_term_bind_event(terminal.term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey,
                          nullptr);
-  TakeRawKeyboard(console);
-  ReadTerminalSize(console);
+  TakeRawKeyboard(terminal);
+  ReadTerminalSize(terminal);
   // Whatever the terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
   TickitPen* plain = tickit_pen_new();
-  tickit_term_setpen(console.term, plain);
+  tickit_term_setpen(terminal.term, plain);
   tickit_pen_unref(plain);
-  tickit_term_clear(console.term);
-  tickit_term_print(console.term, ProgramTabStops().c_str());
-  tickit_term_flush(console.term);
+  tickit_term_clear(terminal.term);
+  tickit_term_print(terminal.term, ProgramTabStops(terminal).c_str());
+  tickit_term_flush(terminal.term);
 }
 
 }  // namespace
 
-TerminalStart StartTerminal() {
-  Console& console = TheConsole();
+TerminalStart StartTerminal(std::span<const int> tabStops) {
+  TerminalState& terminal = TheTerminal();
+  terminal.tabStops.assign(tabStops.begin(), tabStops.end());
   std::setlocale(LC_CTYPE, "");
-  console.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  console.ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (console.ttyFd >= 0) {
-    console.inputIsConsole = IsControllingTerminal(STDIN_FILENO);
-    console.outputIsConsole = IsControllingTerminal(STDOUT_FILENO);
-    console.modesSaved = tcgetattr(console.ttyFd, &console.savedModes) == 0;
+  terminal.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  terminal.ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal.ttyFd >= 0) {
+    terminal.inputIsConsole = IsControllingTerminal(STDIN_FILENO);
+    terminal.outputIsConsole = IsControllingTerminal(STDOUT_FILENO);
+    terminal.modesSaved = tcgetattr(terminal.ttyFd, &terminal.savedModes) == 0;
   }
-  InstallSignalHandlers(console.ttyFd, console.modesSaved ? &console.savedModes : nullptr);
-  if (console.ttyFd >= 0 && console.modesSaved) OpenTerminal(console);
-  if (console.term == nullptr) {
+  if (!InstallSignalHandlers(terminal.ttyFd,
+                             terminal.modesSaved ? &terminal.savedModes : nullptr)) {
+    if (terminal.ttyFd >= 0) close(terminal.ttyFd);
+    terminal.ttyFd = -1;
+    terminal.ended = true;  // nothing to give back
+    TerminalStart failed;
+    failed.started = false;
+    return failed;
+  }
+  if (terminal.ttyFd >= 0 && terminal.modesSaved) OpenTerminal(terminal);
+  if (terminal.term == nullptr) {
     // A terminal that cannot be driven is treated like none: text and keys as plain bytes.
-    console.inputIsConsole = false;
-    console.outputIsConsole = false;
+    terminal.inputIsConsole = false;
+    terminal.outputIsConsole = false;
   }
-  SetCrashRestoreText(CrashRestoreText(console).c_str());
+  SetCrashRestoreText(CrashRestoreText(terminal).c_str());
   struct stat output {};
-  console.outputIsPipe = !console.outputIsConsole && fstat(STDOUT_FILENO, &output) == 0 &&
-                         (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
-  return {console.outputIsConsole, console.inputIsConsole && console.term != nullptr
-                                       ? KeySource::Terminal
-                                       : KeySource::Input};
+  terminal.outputIsPipe = !terminal.outputIsConsole && fstat(STDOUT_FILENO, &output) == 0 &&
+                          (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
+  return {terminal.outputIsConsole, terminal.inputIsConsole && terminal.term != nullptr
+                                        ? KeySource::Terminal
+                                        : KeySource::Input};
 }
 
 namespace {
@@ -144,18 +154,18 @@ constexpr int kAnswerWaitMs = 200;
 // terminal, nothing of the run reads them at all). A device status question goes last; since a
 // terminal answers in order, its answer means that every earlier one has come. A terminal that
 // does not answer costs the wait once, at the end.
-void DrainTerminalAnswers(Console& console) {
-  tickit_term_print(console.term, kStatusQuestion);
-  tickit_term_flush(console.term);
+void DrainTerminalAnswers(TerminalState& terminal) {
+  tickit_term_print(terminal.term, kStatusQuestion);
+  tickit_term_flush(terminal.term);
   std::string seen;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    struct pollfd tty = {console.ttyFd, POLLIN, 0};
+    struct pollfd tty = {terminal.ttyFd, POLLIN, 0};
     if (left.count() <= 0 || poll(&tty, 1, static_cast<int>(left.count())) <= 0) return;
     char bytes[512];
-    ssize_t count = read(console.ttyFd, bytes, sizeof bytes);
+    ssize_t count = read(terminal.ttyFd, bytes, sizeof bytes);
     if (count <= 0) return;
     seen.append(bytes, static_cast<std::size_t>(count));
     if (seen.find(kStatusWell) != std::string::npos ||
@@ -169,51 +179,52 @@ void DrainTerminalAnswers(Console& console) {
 }  // namespace
 
 void EndTerminal(TextScreen& screen) {
-  Console& console = TheConsole();
-  if (console.ended) return;
+  TerminalState& terminal = TheTerminal();
+  if (terminal.ended) return;
   screen.cursorShown = false;
   DrawModel(screen);
-  console.ended = true;
-  if (console.term == nullptr) return;
-  tickit_term_print(console.term, UsualTabStops(console.columns).c_str());
-  tickit_term_goto(console.term, std::max(std::min(screen.row, console.lines), 1) - 1,
+  terminal.ended = true;
+  if (terminal.term == nullptr) return;
+  tickit_term_print(terminal.term, UsualTabStops(terminal.columns).c_str());
+  tickit_term_goto(terminal.term, std::max(std::min(screen.row, terminal.lines), 1) - 1,
                    std::min(screen.column, kScreenColumns) - 1);
   TickitPen* plain = tickit_pen_new();
-  tickit_term_setpen(console.term, plain);
+  tickit_term_setpen(terminal.term, plain);
   tickit_pen_unref(plain);
-  DrainTerminalAnswers(console);
-  if (console.shapeChanged) tickit_term_print(console.term, kTerminalsOwnCursor);
-  tickit_term_print(console.term, kShowCursor);
-  tickit_term_flush(console.term);
-  tickit_term_teardown(console.term);
-  tickit_term_flush(console.term);
-  tcsetattr(console.ttyFd, TCSADRAIN, &console.savedModes);
-  tickit_term_unref(console.term);
-  console.term = nullptr;
+  DrainTerminalAnswers(terminal);
+  if (terminal.shapeChanged) tickit_term_print(terminal.term, kTerminalsOwnCursor);
+  tickit_term_print(terminal.term, kShowCursor);
+  tickit_term_flush(terminal.term);
+  tickit_term_teardown(terminal.term);
+  tickit_term_flush(terminal.term);
+  tcsetattr(terminal.ttyFd, TCSADRAIN, &terminal.savedModes);
+  tickit_term_unref(terminal.term);
+  terminal.term = nullptr;
 }
 
-void ReadTerminalSize(Console& console) {
+void ReadTerminalSize(TerminalState& terminal) {
   struct winsize size {};
-  if (ioctl(console.ttyFd, TIOCGWINSZ, &size) == 0) {
-    console.lines = size.ws_row;
-    console.columns = size.ws_col;
+  if (ioctl(terminal.ttyFd, TIOCGWINSZ, &size) == 0) {
+    terminal.lines = size.ws_row;
+    terminal.columns = size.ws_col;
   }
-  if (console.term != nullptr) tickit_term_set_size(console.term, console.lines, console.columns);
+  if (terminal.term != nullptr)
+    tickit_term_set_size(terminal.term, terminal.lines, terminal.columns);
   // A terminal that tells no size (some pseudo-terminals say 0 by 0) is taken to be the PC's.
-  if (console.lines <= 0 || console.columns <= 0) {
-    console.lines = kScreenRows;
-    console.columns = kScreenColumns;
+  if (terminal.lines <= 0 || terminal.columns <= 0) {
+    terminal.lines = kScreenRows;
+    terminal.columns = kScreenColumns;
   }
 }
 
-std::string CrashRestoreText(const Console& console) {
+std::string CrashRestoreText(const TerminalState& terminal) {
   std::string text = std::string(kPlainPen) + kShowCursor + kMarginModeOff + kCursorKeysNormal +
-                     kKeypadNumeric + UsualTabStops(console.columns);
-  if (console.shapeChanged) text += kTerminalsOwnCursor;
+                     kKeypadNumeric + UsualTabStops(terminal.columns);
+  if (terminal.shapeChanged) text += kTerminalsOwnCursor;
   return text;
 }
 
-Console& TheConsole() {
-  static Console console;
-  return console;
+TerminalState& TheTerminal() {
+  static TerminalState terminal;
+  return terminal;
 }

@@ -8,12 +8,13 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/keys.h"
 #include "console/screen_record.h"
 #include "platform/key_sequence_guard.h"
 
-struct Console {
+struct TerminalState {
   int ttyFd = -1;
   TickitTerm* term = nullptr;
   bool inputIsConsole = false;
@@ -39,7 +40,8 @@ struct Console {
   // last column); 0 when not known.
   int atRow = 0;
   int atColumn = 0;
-  KeySequenceScan keyScan;  // where the terminal's input stands for the sequence guard
+  std::vector<int> tabStops;  // the program's tab stops, ascending
+  KeySequenceScan keyScan;    // where the terminal's input stands for the sequence guard
   // The drawing's bytes not yet written to the terminal (terminal_output.cpp).
   std::string out;
   bool drawing = false;  // the grid is shown on the terminal
@@ -53,7 +55,7 @@ struct Console {
   std::deque<Key>* keysInto = nullptr;
 };
 
-Console& TheConsole();
+TerminalState& TheTerminal();
 
 // The terminal library's key event handler: puts the key of the event at the end of the queue
 // that bytes are being pushed for (`keysInto`), or drops the event when the program does not know
@@ -62,12 +64,12 @@ int OnTerminalKey(TickitTerm* term, TickitEventFlags flags, void* info, void* us
 
 // Gives bytes that the terminal sent to the key decoder, past the sequence guard; the keys
 // decoded go to `queue` through OnTerminalKey.
-void PushTerminalBytes(Console& console, std::string_view bytes, std::deque<Key>& queue);
+void PushTerminalBytes(TerminalState& terminal, std::string_view bytes, std::deque<Key>& queue);
 
 // Lets the decoder take a key sequence whose wait for more bytes is over as it stands. Returns
 // the milliseconds it still waits for the rest of one, or -1 when nothing is pending. A key so
 // taken goes to `queue`.
-int CheckKeyWait(Console& console, std::deque<Key>& queue);
+int CheckKeyWait(TerminalState& terminal, std::deque<Key>& queue);
 
 // The terminal's colours for a cell attribute: palette indexes 0 to 15 for the foreground (8 to
 // 15 the bright entries), 0 to 7 for the background, and blink.
@@ -79,29 +81,29 @@ struct TerminalPen {
 TerminalPen PenForAttribute(CellAttribute attribute);
 
 // Asks the terminal its size; one that tells none counts as 80 by 25.
-void ReadTerminalSize(Console& console);
+void ReadTerminalSize(TerminalState& terminal);
 
 // The drawing's output (terminal_output.cpp). Emit adds bytes; SetPen adds the colours of
 // `attribute` unless they are the ones last sent (-1 in `shownAttribute`: nothing known);
 // SendDrawing writes what was added to the terminal, and keeps it when there is no terminal
 // descriptor. EraseScreen blanks the whole terminal in `attribute` (-1: the terminal's own
 // colours).
-void Emit(Console& console, std::string_view bytes);
-void SetPen(Console& console, CellAttribute attribute);
-void SendDrawing(Console& console);
-void EraseScreen(Console& console, int attribute);
+void Emit(TerminalState& terminal, std::string_view bytes);
+void SetPen(TerminalState& terminal, CellAttribute attribute);
+void SendDrawing(TerminalState& terminal);
+void EraseScreen(TerminalState& terminal, int attribute);
 // Scrolls terminal rows top..bottom (1-based) up by one row, filling the freed row in the pen
 // last set.
-void ScrollTerminalRows(Console& console, int top, int bottom);
+void ScrollTerminalRows(TerminalState& terminal, int top, int bottom);
 // Blanks terminal rows top..bottom in the pen last set (on a terminal that erases in colour), by
 // scrolling them all out inside a scroll region; the cursor goes home.
-void EraseTerminalRows(Console& console, int top, int bottom);
+void EraseTerminalRows(TerminalState& terminal, int top, int bottom);
 // The terminal's cursor to terminal row and column (1-based) in absolute terms.
-void GotoTerminal(Console& console, int row, int column);
+void GotoTerminal(TerminalState& terminal, int row, int column);
 
 // After a change of the terminal's size: reads the size, erases the terminal and puts the tab
 // stops back; the next DrawModel draws all of the grid that the terminal shows.
-void DrawAnew(Console& console);
+void DrawAnew(TerminalState& terminal);
 
 // Sends the changes of `screen` to the terminal (and its redirected output to standard output)
 // without looking at signals; the terminal's end uses it directly.
@@ -109,4 +111,4 @@ void DrawModel(TextScreen& screen);
 
 // What a crash writes to the terminal: colours reset, cursor shown, keypad and margin modes off,
 // the usual tab stops and, once it was changed, the terminal's own cursor shape.
-std::string CrashRestoreText(const Console& console);
+std::string CrashRestoreText(const TerminalState& terminal);

@@ -34,8 +34,8 @@ std::string LeftPart(std::string_view text, int count) {
   return std::string(text.substr(0, static_cast<std::size_t>(count)));
 }
 
-std::string Concat(std::string_view first, std::string_view second) {
-  if (first.size() + second.size() > kMaxStringLength) RaiseError(kIllegalFunctionCall);
+std::string Concat(std::string_view first, std::string_view second, CallSite site) {
+  if (first.size() + second.size() > kMaxStringLength) RaiseError(kIllegalFunctionCall, site);
   std::string joined;
   joined.reserve(first.size() + second.size());
   joined.append(first).append(second);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "errors/error_stop.h"
+
 // The longest string the program can hold.
 inline constexpr std::size_t kMaxStringLength = 32767;
 
@@ -32,5 +34,6 @@ std::string RepeatChar(int count, std::string_view text);
 std::string LeftPart(std::string_view text, int count);
 
 // Returns `first` followed by `second`. Raises error 5 when the result would be longer than
-// kMaxStringLength.
-std::string Concat(std::string_view first, std::string_view second);
+// kMaxStringLength, at the call site `site`.
+std::string Concat(std::string_view first, std::string_view second,
+                   CallSite site = CallSite::current());

@@ -159,9 +159,11 @@ std::vector<HostileCase> HostileCases() {
   // screen acts on.
   std::string random = RandomBytes(40 * 53 + 17, 1987);
   std::string withTwo = MasterFile(2, {first, second});
-  std::string oneName(1 << 20, 'a');
+  // "master" behind the data path: 32,767 bytes are the longest string, one more is too long.
+  std::string longestName(32761, 'a');
   std::string manyDirectories;
-  while (manyDirectories.size() < (1u << 20)) manyDirectories += "x\\";
+  while (manyDirectories.size() < 32760) manyDirectories += "x\\";
+  manyDirectories += "x";
 
   // clang-format off
   return {
@@ -179,9 +181,13 @@ std::vector<HostileCase> HostileCases() {
        "Path/File access error", 9, "", nullptr},
       {"default.pth of NUL bytes", {std::string(4096, '\0'), Kind::File, withTwo}, 0, "", 0, "",
        "master"},
-      {"default.pth of one name of 1 MiB", {oneName, Kind::File, withTwo}, 0, "", 0, "",
+      {"default.pth of the longest name", {longestName, Kind::File, withTwo}, 0, "", 0, "",
        "aaaaaaaa.aaa"},
-      {"default.pth of 1 MiB of directories", {manyDirectories, Kind::File, withTwo}, 64,
+      {"default.pth of a name one byte longer", {longestName + "a", Kind::File, withTwo}, 5,
+       "Illegal function call", 22, "", nullptr},
+      {"default.pth of one name of 1 MiB", {std::string(1 << 20, 'a'), Kind::File, withTwo}, 5,
+       "Illegal function call", 22, "", nullptr},
+      {"default.pth of the most directories", {manyDirectories, Kind::File, withTwo}, 64,
        "Bad file name", 22, "", nullptr},
   };
   // clang-format on
@@ -208,11 +214,15 @@ TEST(Hostile, EachCaseEndsWithItsErrorOrWorks) {
     if (c.files.masterKind != Kind::Pipe) {
       EXPECT_EQ(NodeBytes(start + "/data/master", c.files.masterKind), c.files.master);
     }
+    // Nothing else is left behind: default.pth, data, dte.fle and what the case creates.
+    std::size_t entries = c.created != nullptr ? 4 : 3;
     if (c.created != nullptr) {
       struct stat status {};
       EXPECT_EQ(stat((start + "/" + c.created).c_str(), &status), 0) << c.created;
       EXPECT_EQ(status.st_size, 0);
     }
+    auto listing = std::filesystem::directory_iterator(start);
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(listing, {})), entries);
     ExpectModesGivenBack(*run);
     std::filesystem::remove_all(start);  // two of the cases leave a mebibyte behind
   }
@@ -479,4 +489,78 @@ TEST(Hostile, TerminalShrunkToTwentyByFiveUnderAPageAndBack) {
   std::string log = kOldLog;
   for (const MasterEntry& e : entries) log += LogLine(NameOf(e), e.fileNumber);
   EXPECT_EQ(ReadFile(options.directory + "/dte.fle"), log);
+}
+
+namespace {
+
+// The sanitizers reserve far more address space than any limit below leaves.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimitsWork = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSpaceLimitsWork = false;
+#else
+constexpr bool kAddressSpaceLimitsWork = true;
+#endif
+#else
+constexpr bool kAddressSpaceLimitsWork = true;
+#endif
+
+}  // namespace
+
+// Short of memory from the start up: whatever the limit, the run ends by its own rules (a line on
+// standard error and status 7, or the report of 7, or a whole run), never by an abort, and gives
+// the terminal back. The limits go down until the program refuses to start; with less memory
+// still, only the loader runs, which cannot start the program at all.
+TEST(Hostile, AStartShortOfMemoryNeverAborts) {
+  if (!kAddressSpaceLimitsWork) GTEST_SKIP() << "address space limits do not suit the sanitizers";
+  bool refusedToStart = false;
+  for (std::size_t kib = 7200; kib >= 5000; kib -= 40) {
+    SCOPED_TRACE(kib);
+    RunOptions options = Prepare({});
+    options.addressSpaceLimit = kib * 1024;
+    ProgramRun run(options);
+    ASSERT_TRUE(PressEnterUntilExit(*run)) << "still running";
+    std::filesystem::remove_all(options.directory);
+    if (run->status == 127) break;
+    EXPECT_TRUE(run->status == 0 || run->status == 7) << run->status;
+    if (run->status == 7) {
+      bool atStart = RowStarting(*run, "kavorin: not enough memory to start") != 0;
+      refusedToStart = refusedToStart || atStart;
+      EXPECT_TRUE(atStart ||
+                  RowStarting(*run, "Out of memory in module KAVORIN  at address ") != 0);
+    }
+    ExpectModesGivenBack(*run);
+    if (refusedToStart) break;
+  }
+  EXPECT_TRUE(refusedToStart);  // the limits went low enough to meet the start's own check
+}
+
+// Memory that runs out during the run ends it through the common ending: the report of 7 and the
+// key wait, the files as they were.
+TEST(Hostile, MemoryRunningOutInTheRunIsReported) {
+  if (!kAddressSpaceLimitsWork) GTEST_SKIP() << "address space limits do not suit the sanitizers";
+  Files files;
+  files.dataPath = std::string(16 << 20, 'a');  // a path that does not fit in the memory left
+  RunOptions options = Prepare(files);
+  options.addressSpaceLimit = 24 << 20;
+  ProgramRun run(options);
+  ASSERT_TRUE(PressEnterUntilExit(*run)) << "still running";
+  EXPECT_EQ(run->status, 7);
+  EXPECT_NE(RowStarting(*run, "Out of memory in module KAVORIN  at address "), 0);
+  EXPECT_EQ(ReadFile(options.directory + "/dte.fle"), kOldLog);
+  ExpectModesGivenBack(*run);
+  std::filesystem::remove_all(options.directory);
+}
+
+// Without a descriptor for its signal handling the run does not start at all.
+TEST(Hostile, AStartWithoutDescriptorsForItsSignalsEndsAtOnce) {
+  RunOptions options = Prepare({});
+  options.fileLimit = 5;
+  ProgramRun run(options);
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 67);
+  EXPECT_NE(RowStarting(*run, "kavorin: no file descriptor left for the signal handling"), 0);
+  ExpectModesGivenBack(*run);
+  std::filesystem::remove_all(options.directory);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <regex>
 
 #include "e2e/pty_harness.h"
@@ -295,6 +296,36 @@ TEST(Listing, LargestMasterListsThroughAllItsPages) {
     return size;
   }());
   EXPECT_EQ(log.substr(log.size() - 26), LogLine(entries.back()));
+}
+
+// Two runs started at once in one directory append to one log: each waits for the other's line,
+// so the log ends with every line of both, whole.
+TEST(Listing, TwoRunsAtOnceKeepEveryLineOfBoth) {
+  std::vector<MasterEntry> entries = Entries(2000);
+  RunOptions first = Listing("data\\", "data", entries);
+  RunOptions second = first;
+  for (RunOptions* options : {&first, &second}) {
+    std::string name = options == &first ? "/first" : "/second";
+    options->stdinFile = options->directory + name + ".keys";
+    options->stdoutFile = options->directory + name + ".out";
+    WriteFile(options->stdinFile, "\r" + std::string(134, 'x') + "y");
+  }
+  ProgramRun a(first);
+  ProgramRun b(second);
+  ASSERT_TRUE(WaitForExit(*a, 60000));
+  ASSERT_TRUE(WaitForExit(*b, 60000));
+  EXPECT_EQ(a->status, 0);
+  EXPECT_EQ(b->status, 0);
+  std::string log = ReadFile(first.directory + "/dte.fle");
+  std::map<std::string, int> seen;
+  for (std::size_t at = 0; at < log.size();) {
+    std::size_t end = log.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a torn line at " << at;
+    ++seen[log.substr(at, end + 2 - at)];
+    at = end + 2;
+  }
+  EXPECT_EQ(seen.size(), entries.size());
+  for (const MasterEntry& e : entries) EXPECT_EQ(seen[LogLine(e)], 2) << e.name;
 }
 
 TEST(Listing, TerminalThatDoesNotEraseInColourGetsItsBlanksWritten) {

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,6 +148,14 @@ TerminalRun* StartRun(const RunOptions& options) {
     }
     setenv("TERM", options.term.c_str(), 1);
     setenv("LC_ALL", options.locale.c_str(), 1);
+    if (options.addressSpaceLimit > 0) {
+      rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(123);
+    }
+    if (options.fileLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(options.fileLimit), static_cast<rlim_t>(options.fileLimit)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(123);
+    }
     execl(KAVORIN_BINARY, "kavorin", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -202,15 +211,16 @@ void SendKeys(TerminalRun& run, const std::string& bytes) {
 }
 
 bool WaitsForKey(TerminalRun& run) {
-  bool wrote = TakeOutput(run);
+  TakeOutput(run);
+  // The read count before and after shows that the program did not take up bytes in between, so
+  // the wait seen is not one that a key has already ended.
+  long long before = BytesRead(run.pid);
   bool blocked = BlockedWithoutLimit(run.pid);
+  long long after = BytesRead(run.pid);
   // Keys just written may not have reached the program's side of the terminal yet, and then it
-  // still waits as before they were sent: the wait counts once it has read since, worked or
-  // written.
-  if (run.keysInFlight && (wrote || !blocked || BytesRead(run.pid) != run.readBefore)) {
-    run.keysInFlight = false;
-  }
-  if (!blocked || run.keysInFlight) return false;
+  // still waits as it did before they were sent: the wait counts once it has read since.
+  if (run.keysInFlight && before != run.readBefore) run.keysInFlight = false;
+  if (!blocked || before != after || run.keysInFlight) return false;
   return !TakeOutput(run);  // what it wrote before it blocked is all in now
 }
 

@@ -24,8 +24,11 @@ struct RunOptions {
   int columns = 80;
   std::string term = "xterm";
   std::string locale = "C.UTF-8";
-  std::string stdinFile;    // empty: the terminal; else redirected from this file
-  std::string stdoutFile;   // empty: the terminal; else redirected to this file
+  std::string stdinFile;   // empty: the terminal; else redirected from this file
+  std::string stdoutFile;  // empty: the terminal; else redirected to this file
+  // Limits of the program's process, as ulimit -v and -n set them; 0 leaves the test's own.
+  std::size_t addressSpaceLimit = 0;  // bytes
+  int fileLimit = 0;                  // descriptors
   bool stdoutPipe = false;  // standard output to a pipe whose read end is the run's `stdoutRead`
 };
 
@@ -43,8 +46,8 @@ struct TerminalRun {
   bool altScreen = false;
   struct termios modesBefore {};
   int stdoutRead = -1;  // with RunOptions::stdoutPipe, non-blocking
-  // Keys were sent that the program has not been seen to take up yet (by reading, by working or
-  // by writing); and the bytes it had read by then.
+  // Keys were sent that the program has not been seen to read yet; and the bytes it had read by
+  // then.
   bool keysInFlight = false;
   long long readBefore = 0;
 };

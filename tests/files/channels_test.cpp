@@ -8,8 +8,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <set>
 #include <string>
 
+#include "files/data_path_file.h"
+#include "files/directory_file.h"
+#include "files/listing_log.h"
 #include "platform/host_paths.h"
 #include "support/test_support.h"
 
@@ -42,20 +46,15 @@ int OpenHandleCount() {
   return count;
 }
 
-// Runs `action` in a child process whose files may grow to `sizeLimit` bytes, writes past it
-// failing with EFBIG rather than a signal; gives the child's exit status.
+// The error number and the report's address that `action` stops the run with.
 template <typename Action>
-int InChildWithFileSizeLimit(rlim_t sizeLimit, Action action) {
-  pid_t child = fork();
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{sizeLimit, sizeLimit};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(action());
+std::pair<int, std::uint32_t> RaisedAt(Action&& action) {
+  try {
+    action();
+  } catch (const RunStop& stop) {
+    return {stop.stopCode, stop.address};
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return {0, 0};
 }
 
 }  // namespace
@@ -160,7 +159,8 @@ TEST_F(Channels, WriteModePassesTextOnIn512BytePieces) {
   for (int i = 0; i < 512; ++i) WriteByte(1, text[i]);
   EXPECT_EQ(ReadHostFile(tree.Path("big")), old);  // nothing written yet
   WriteByte(1, text[512]);
-  EXPECT_EQ(ReadHostFile(tree.Path("big")), text.substr(0, 512));
+  // The first 512 bytes stand over the old ones; the rest of the old ones goes at the close.
+  EXPECT_EQ(ReadHostFile(tree.Path("big")), text.substr(0, 512) + old.substr(512));
   for (int i = 513; i < 1300; ++i) WriteByte(1, text[i]);
   CloseChannel(1);
   EXPECT_EQ(ReadHostFile(tree.Path("big")), text);
@@ -180,6 +180,7 @@ TEST_F(Channels, MissingFilesAreCreatedInTheModesThatWrite) {
 TEST_F(Channels, AppendStartsAtTheEndOrAtAnEndMark) {
   const std::string z = "\x1A";  // Ctrl-Z
   const std::string line = "\"NAME            \",\"1\"\r\n";
+  const std::string zLine = "\"AB" + z + "CD           \",\"255\"\r\n";
   struct Case {
     std::string file;
     std::string added;
@@ -197,10 +198,17 @@ TEST_F(Channels, AppendStartsAtTheEndOrAtAnEndMark) {
       // The mark is the 128th byte from the end, the first one looked at.
       {std::string(100, 'x') + z + std::string(127, 'y'), "new",
        std::string(100, 'x') + "new" + std::string(125, 'y')},
-      // A mark inside a line that ends in CR LF is part of that line.
-      {"\"AB" + z + "C\",\"2\"\r\n", "new", "\"AB" + z + "C\",\"2\"\r\nnew"},
-      {"a" + z + "b\r\n" + z + "cdef", "new", "a" + z + "b\r\nnewef"},
-      {"a" + z + "\rbcde", "new", "anewcde"},  // a CR without its LF is no line end
+      // The first mark counts, whatever follows it.
+      {"line1\r\n" + z + "old\r\n", "new", "line1\r\nnewd\r\n"},
+      {"a" + z + "b\r\n" + z + "cdef", "new", "anew\n" + z + "cdef"},
+      {"a" + z + "\rbcde", "new", "anewcde"},
+      // Only a mark inside the name of a whole log line is passed over, also where the line
+      // begins before the last 128 bytes.
+      {zLine, "new", zLine + "new"},
+      {zLine + "ab" + z, "new", zLine + "abnew"},
+      {zLine + std::string(110, 'y'), "new", zLine + std::string(110, 'y') + "new"},
+      {zLine.substr(0, 23), "new", "\"ABnew" + zLine.substr(6, 17)},  // no line end
+      {"\"AB" + z + "C\",\"2\"\r\n", "new", "\"ABnew,\"2\"\r\n"},     // a short name
   };
   for (const Case& c : cases) {
     WriteHostFile(tree.Path("dte.fle"), c.file);
@@ -264,7 +272,17 @@ TEST_F(Channels, AFailedWriteFreesTheChannelBeforeTheErrorIsRaised) {
     return IsChannelOpen(1) ? 1 : error;
   });
   EXPECT_EQ(atFlush, 61);
-  EXPECT_EQ(ReadHostFile(tree.Path("big")), std::string(100, 'x'));
+  EXPECT_EQ(ReadHostFile(tree.Path("big")), "");  // as the open created it
+  // A later flush cut short puts back the old bytes the earlier ones covered as well.
+  WriteHostFile(tree.Path("old"), std::string(2000, 'o'));
+  int atSecondFlush = InChildWithFileSizeLimit(1000, [] {
+    OpenChannel(1, "old", OpenMode::Write);
+    return RaisedError([] {
+      for (int i = 0; i < 1300; ++i) WriteByte(1, 'x');
+    });
+  });
+  EXPECT_EQ(atSecondFlush, 61);
+  EXPECT_EQ(ReadHostFile(tree.Path("old")), std::string(2000, 'o'));
   int atClose = InChildWithFileSizeLimit(100, [] {
     OpenChannel(4, "dte.fle", OpenMode::Append);
     for (int i = 0; i < 200; ++i) WriteByte(4, 'y');
@@ -272,4 +290,35 @@ TEST_F(Channels, AFailedWriteFreesTheChannelBeforeTheErrorIsRaised) {
     return IsChannelOpen(4) ? 1 : error;
   });
   EXPECT_EQ(atClose, 61);
+}
+
+// The address of a report names the program's own call that failed, not the place inside the
+// channels where the failure was found: each call its own address, the same one every time.
+TEST_F(Channels, EachFailingCallOfTheProgramHasItsOwnAddress) {
+  MakeHostDirectory(tree.Path("data/master"));
+  MakeHostDirectory(tree.Path("dte.fle"));
+  auto missingPathFile = RaisedAt([] { LoadDataPath(); });
+  EXPECT_EQ(missingPathFile.first, 53);
+  EXPECT_EQ(RaisedAt([] { LoadDataPath(); }), missingPathFile);
+  WriteHostFile(tree.Path("default.pth"), "");
+  auto emptyPathFile = RaisedAt([] { LoadDataPath(); });
+  EXPECT_EQ(emptyPathFile.first, 62);
+  CloseChannel(1);  // as the ending of the run would
+  auto masterIsADirectory = RaisedAt([] { OpenDirectoryFile("c:\\data\\"); });
+  EXPECT_EQ(masterIsADirectory.first, 75);
+  auto noSuchDirectory = RaisedAt([] { OpenDirectoryFile("c:\\nosuch\\"); });
+  EXPECT_EQ(noSuchDirectory, std::make_pair(76, masterIsADirectory.second));  // the same call
+  auto logIsADirectory = RaisedAt([] { AppendLogLine(std::string(16, 'A'), 1); });
+  EXPECT_EQ(logIsADirectory.first, 75);
+  ImmutableGuard readOnly(tree.Path("default.pth"));
+  std::set<std::uint32_t> addresses = {missingPathFile.second, emptyPathFile.second,
+                                       masterIsADirectory.second, logIsADirectory.second};
+  if (readOnly.applied) {
+    auto readOnlySave = RaisedAt([] { BeginDataPathSave(); });
+    EXPECT_EQ(readOnlySave.first, 75);
+    addresses.insert(readOnlySave.second);
+    EXPECT_EQ(addresses.size(), 5u);
+  } else {
+    EXPECT_EQ(addresses.size(), 4u);
+  }
 }

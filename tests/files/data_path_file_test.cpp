@@ -119,6 +119,52 @@ TEST_F(DataPathFile, ASaveBrokenOffLeavesTheFileAsItWas) {
   EXPECT_EQ(PathFile(), old);
 }
 
+// A save the disk takes only in part leaves the old path as it was, bytes and length, and stops
+// with 61: the next run lists the directory it listed before.
+TEST_F(DataPathFile, ASaveCutShortKeepsTheOldPath) {
+  const std::string newPath = "c:\\" + std::string(197, 'n') + "\\";  // 201 bytes
+  struct Case {
+    std::string old;
+    rlim_t sizeLimit;
+  };
+  const Case cases[] = {
+      {"data\\\r\n", 100},
+      {"data\\\r\n", 0},
+      {"data\\\r\n", 203 - 1},                // all but the LF
+      {std::string(150, 'o') + "\r\n", 100},  // an old file longer than the limit
+  };
+  for (const Case& c : cases) {
+    WriteHostFile(tree.Path("default.pth"), c.old);
+    int status = InChildWithFileSizeLimit(c.sizeLimit, [&] {
+      BeginDataPathSave();
+      int error = RaisedError([&] { FinishDataPathSave(newPath); });
+      return IsChannelOpen(1) ? 1 : error;
+    });
+    EXPECT_EQ(status, 61) << c.sizeLimit;
+    EXPECT_EQ(PathFile(), c.old) << c.sizeLimit;
+  }
+  // With room for it, the same save goes through whole.
+  EXPECT_EQ(InChildWithFileSizeLimit(203,
+                                     [&] {
+                                       BeginDataPathSave();
+                                       return RaisedError([&] { FinishDataPathSave(newPath); });
+                                     }),
+            0);
+  EXPECT_EQ(PathFile(), newPath + "\r\n");
+}
+
+// Only the file's own access counts: a save works in a directory that cannot be written to.
+TEST_F(DataPathFile, ASaveInADirectoryThatCannotBeWrittenTo) {
+  MakeHostDirectory(tree.Path("fixed"));
+  WriteHostFile(tree.Path("fixed/default.pth"), "c:\\a much longer old path\\\r\n");
+  ImmutableGuard fixedDirectory(tree.Path("fixed"));
+  if (!fixedDirectory.applied) GTEST_SKIP() << "no immutable flag on this file system";
+  SetStartDirectory(tree.Path("fixed"));
+  BeginDataPathSave();
+  FinishDataPathSave("c:\\new\\");
+  EXPECT_EQ(ReadHostFile(tree.Path("fixed/default.pth")), "c:\\new\\\r\n");
+}
+
 TEST_F(DataPathFile, AReadOnlyFileFailsBeforeAnythingIsTyped) {
   WriteHostFile(tree.Path("default.pth"), "c:\\old\\\r\n");
   ImmutableGuard readOnly(tree.Path("default.pth"));

@@ -156,6 +156,22 @@ TEST_F(DirectoryFile, AReadOnlyMasterIsRead) {
   EXPECT_EQ(RecordFields(1).entryName, "ABC             ");
 }
 
+TEST_F(DirectoryFile, AMasterOnAReadOnlyFileSystemIsRead) {
+  MountGuard mounted(tree.Path("disc"), 64 * 1024);
+  if (!mounted.applied) GTEST_SKIP() << "no privilege to mount a file system";
+  WriteHostFile(tree.Path("disc/master"), HeaderRecord(1, 0) + kFirst);
+  ASSERT_TRUE(mounted.RemountReadOnly());
+  ASSERT_EQ(OpenDirectoryFile("c:\\disc\\"), 1.0f);
+  ReadRecord(1, 2);
+  EXPECT_EQ(RecordFields(1).entryName, "ABC             ");
+  CloseChannel(1);
+  // Nothing can be created or written there: a missing master, a log, a saved path.
+  EXPECT_EQ(RaisedError([] { OpenDirectoryFile("c:\\disc\\empty"); }), 75);
+  EXPECT_EQ(RaisedError([] { OpenChannel(4, "c:\\disc\\master", OpenMode::Append); }), 75);
+  EXPECT_EQ(RaisedError([] { OpenChannel(2, "c:\\disc\\master", OpenMode::Write); }), 75);
+  EXPECT_FALSE(HostEntryExists(tree.Path("disc/emptymas.ter")));
+}
+
 TEST_F(DirectoryFile, DataPathsThatFail) {
   MakeHostDirectory(tree.Path("empty"));
   ImmutableGuard readOnly(tree.Path("empty"));
@@ -174,6 +190,14 @@ TEST_F(DirectoryFile, DataPathsThatFail) {
   if (readOnly.applied) {
     EXPECT_EQ(RaisedError([] { OpenDirectoryFile("c:\\empty\\"); }), 75);
   }
+}
+
+TEST_F(DirectoryFile, ANameLongerThanAStringFailsBeforeAnythingIsCreated) {
+  EXPECT_EQ(RaisedError([] { OpenDirectoryFile(std::string(32762, 'a')); }), 5);
+  EXPECT_FALSE(IsChannelOpen(1));
+  EXPECT_FALSE(HostEntryExists(tree.Path("aaaaaaaa.aaa")));
+  EXPECT_EQ(OpenDirectoryFile(std::string(32761, 'a')), 0.0f);  // 32,767 bytes with "master"
+  EXPECT_TRUE(HostEntryExists(tree.Path("aaaaaaaa.aaa")));
 }
 
 TEST(DataFileName, FileNumberInDecimal) {

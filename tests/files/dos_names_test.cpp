@@ -58,7 +58,8 @@ TEST(DosNames, ComponentsAreCutToEightPlusThree) {
       {"abcdefgh", "C:\\ABCDEFGH"},
       {"abcdefghi", "C:\\ABCDEFGH.I"},
       {"readme.text", "C:\\README.TEX"},
-      {"abc.", "C:\\ABC"},
+      {"abc.", "C:\\ABC."},  // an empty extension keeps its dot
+      {"abcdefgh.", "C:\\ABCDEFGH."},
       {"a b.c d", "C:\\A B.C D"},
       {"\x82t\xE9.\x9A", "C:\\\x82T\xE9.\x9A"},  // PC bytes above 127 stay as they are
       {"abcdefghi.txt", "", 64},                 // its dot is the component's second
@@ -71,7 +72,10 @@ TEST(DosNames, DotComponents) {
   const NameCase cases[] = {
       {".\\x\\..\\y", "C:\\Y"},
       {"c:\\a\\.\\b\\..\\..\\c", "C:\\C"},
-      {"c:\\a\\\\b\\", "C:\\A\\B"},
+      {"c:\\a\\\\b\\", "C:\\A\\\\B\\"},  // separators stay, doubled and closing ones too
+      {"c:/a//b/./", "C:\\A\\\\B\\"},
+      {"c:\\a\\\\..\\b", "C:\\B"},
+      {"c:\\\\..", "", 64},
       {"c:\\a\\..", "C:\\"},
       {"..\\x", "", 64},
       {"c:\\a\\..\\..", "", 64},
@@ -119,12 +123,22 @@ TEST(DosNames, ResolvedNamesReachAt129Characters) {
   // What counts is the resolved name, not the name given.
   ExpectResolution({"c:\\" + Repeat("abc\\..\\", 100) + "x", "C:\\X"});
   ExpectResolution({"c:\\" + Repeat("averylongname", 20), "C:\\AVERYLON.GNA"});
+  // An empty extension's dot counts: 129 characters without it, 130 with it.
+  std::string twelve = "c:\\" + Repeat("abcdefgh\\", 12);
+  ExpectResolution(
+      {twelve + "abcdefgh\\ab\\master", "C:\\" + Repeat("ABCDEFGH\\", 13) + "AB\\MASTER"});
+  ExpectResolution({twelve + "abcdefgh.\\ab\\master", "", 64});
+  // Doubled separators count as well: 129 characters with 116 of them, 130 with 117.
+  ExpectResolution({"c:\\data" + std::string(116, '\\') + "master",
+                    "C:\\DATA" + std::string(116, '\\') + "MASTER"});
+  ExpectResolution({"c:\\data" + std::string(117, '\\') + "master", "", 64});
 }
 
 TEST(DosNames, CanonicalComponentOfHostNames) {
   EXPECT_EQ(CanonicalComponent("Master"), "MASTER");
   EXPECT_EQ(CanonicalComponent("datfilesmaster"), "DATFILES.MAS");
   EXPECT_EQ(CanonicalComponent("F12.dat"), "F12.DAT");
+  EXPECT_EQ(CanonicalComponent("data."), "DATA.");
   for (const char* unreachable :
        {"", ".", "..", ".hidden", "a.b.c", "a:b", "a\\b", "long.name.txt", "what?", "a+b"}) {
     EXPECT_EQ(CanonicalComponent(unreachable), std::nullopt) << unreachable;

@@ -32,7 +32,7 @@ TEST(HostErrors, EachHostErrorGivesTheNumberOfItsCondition) {
       {ENFILE, {53, 67, 75, 75}, {67, 75, 75}, 57},
       {ENOSPC, {53, 67, 75, 75}, {67, 67, 67}, 61},
       {EFBIG, {53, 67, 75, 75}, {67, 75, 75}, 61},
-      {EROFS, {70, 70, 70, 70}, {70, 70, 70}, 70},
+      {EROFS, {75, 75, 75, 75}, {75, 75, 75}, 70},  // opens: as a read-only file
       {EIO, {57, 57, 57, 57}, {57, 57, 57}, 57},
       {ENAMETOOLONG, {64, 64, 64, 64}, {64, 64, 64}, 64},
       {ENOMEDIUM, {71, 71, 71, 71}, {71, 71, 71}, 71},
@@ -41,7 +41,7 @@ TEST(HostErrors, EachHostErrorGivesTheNumberOfItsCondition) {
       {EPROTO, {53, 67, 75, 75}, {67, 75, 75}, 57},  // a value the table does not know
   };
   for (const HostErrorCase& c : cases) {
-    HostCondition condition = ConditionOfHostError(c.hostErrno);
+    HostCondition condition = ConditionOfOpenError(c.hostErrno);
     for (int m = 0; m < 4; ++m) {
       EXPECT_EQ(OpenFailureError(condition, kModes[m]), c.open[m]) << c.hostErrno << " mode " << m;
     }
@@ -49,6 +49,6 @@ TEST(HostErrors, EachHostErrorGivesTheNumberOfItsCondition) {
       EXPECT_EQ(CreateFailureError(condition, kModes[m]), c.create[m - 1])
           << c.hostErrno << " mode " << m;
     }
-    EXPECT_EQ(TransferFailureError(condition), c.transfer) << c.hostErrno;
+    EXPECT_EQ(TransferFailureError(ConditionOfHostError(c.hostErrno)), c.transfer) << c.hostErrno;
   }
 }

@@ -131,7 +131,7 @@ namespace {
 
 void DiscardOutput(TickitTerm*, const char*, std::size_t, void*) {}
 
-// The console's key input on a terminal without descriptors.
+// The terminal's key input on a terminal without descriptors.
 struct TerminalInput {
   TerminalInput() {
     struct TickitTermBuilder builder;
@@ -142,15 +142,15 @@ struct TerminalInput {
     term = tickit_term_build(&builder);
     tickit_term_set_utf8(term, true);
     tickit_term_bind_event(term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey, nullptr);
-    Console& console = TheConsole();
-    saved = console.term;
-    console.term = term;
-    console.keyScan = KeySequenceScan{};
-    console.keyScan.utf8 = true;
+    TerminalState& terminal = TheTerminal();
+    saved = terminal.term;
+    terminal.term = term;
+    terminal.keyScan = KeySequenceScan{};
+    terminal.keyScan.utf8 = true;
   }
   ~TerminalInput() {
-    TheConsole().term = saved;
-    TheConsole().keyScan = KeySequenceScan{};
+    TheTerminal().term = saved;
+    TheTerminal().keyScan = KeySequenceScan{};
     tickit_term_unref(term);
   }
   TerminalInput(const TerminalInput&) = delete;
@@ -167,11 +167,11 @@ struct TerminalInput {
 TEST(KeySequenceGuard, HostileSequencesReachTheDecoderHarmlessly) {
   TerminalInput input;
   for (const char* bytes : {"\x1b[1 A", "\x9b.A", "\x1b[;5u", "\x1b[27;;;~"}) {
-    PushTerminalBytes(TheConsole(), bytes, input.keys);
+    PushTerminalBytes(TheTerminal(), bytes, input.keys);
   }
   EXPECT_TRUE(input.keys.empty());
 
-  PushTerminalBytes(TheConsole(), "\x1b[Ax", input.keys);  // the decoder is still in step
+  PushTerminalBytes(TheTerminal(), "\x1b[Ax", input.keys);  // the decoder is still in step
   ASSERT_EQ(input.keys.size(), 2u);
   EXPECT_EQ(input.keys[0].name, KeyName::Up);
   EXPECT_EQ(input.keys[1].code, 'x');

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -88,4 +89,30 @@ void FileTreeTest::TearDown() {
   for (int number = 1; number <= kLastChannelNumber; ++number) {
     RaisedError([&] { CloseChannel(number); });
   }
+}
+
+MountGuard::MountGuard(std::string mountPath, std::size_t size) : path(std::move(mountPath)) {
+  MakeHostDirectory(path);
+  std::string options = "size=" + std::to_string(size);
+  applied = mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+MountGuard::~MountGuard() {
+  if (applied) umount2(path.c_str(), MNT_DETACH);
+}
+
+bool MountGuard::RemountReadOnly() {
+  return applied && mount(nullptr, path.c_str(), nullptr,
+                          MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+}
+
+void FillFileSystem(const std::string& directory) {
+  int handle = open((directory + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (handle < 0) throw std::runtime_error("cannot fill " + directory);
+  std::vector<char> block(4096, 'f');
+  for (std::size_t size = block.size(); size > 0; size /= 2) {
+    while (write(handle, block.data(), size) == static_cast<ssize_t>(size)) {
+    }
+  }
+  close(handle);
 }

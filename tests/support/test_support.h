@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstddef>
 #include <string>
 
 #include "console/keys.h"
@@ -45,6 +51,40 @@ struct ImmutableGuard {
   std::string path;
   bool applied = false;
 };
+
+// A small file system of its own (a tmpfs of `size` bytes) mounted on the directory `path` for
+// the guard's lifetime. `applied` says whether it could be mounted (it needs the privilege).
+struct MountGuard {
+  MountGuard(std::string path, std::size_t size);
+  ~MountGuard();
+  MountGuard(const MountGuard&) = delete;
+  MountGuard& operator=(const MountGuard&) = delete;
+
+  // Makes the mounted file system read-only; false when that fails.
+  bool RemountReadOnly();
+
+  std::string path;
+  bool applied = false;
+};
+
+// Runs `action` in a child process whose files may grow to `sizeLimit` bytes, writes past it
+// failing with EFBIG rather than a signal; gives the child's exit status (-1 when it was killed).
+template <typename Action>
+int InChildWithFileSizeLimit(rlim_t sizeLimit, Action action) {
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{sizeLimit, sizeLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(action());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Fills the file system that holds `directory` up to its last byte, with a file of its own.
+void FillFileSystem(const std::string& directory);
 
 // The stop that `action` ends the run with, or a RunStop with stop code 0 when it returns.
 template <typename Action>
