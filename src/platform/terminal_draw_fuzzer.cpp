@@ -1,11 +1,11 @@
 // The drawing on arbitrary changes of the screen model. Input: one byte of settings (bit 0 the
 // terminal erases in colour, bit 1 it speaks UTF-8, bit 2 it repeats characters), the terminal's
-// size (rows 1 to 32, columns 1 to 100), then operations, each a byte naming it and its
-// arguments. The bytes the drawing writes go to a terminal emulator (libvterm); after every
-// present, each cell the terminal shows must hold the glyph and the colours of the grid cell it
-// stands for (the part of the grid that a smaller terminal shows follows the cursor), cells
-// beyond the grid must be blank in the terminal's own colours, and the terminal's cursor must
-// stand at the model's, shown or hidden as the model says.
+// size (rows 1 to 32, columns 1 to 100), its tab stops (a count, then columns), then operations,
+// each a byte naming it and its arguments. The bytes the drawing writes go to a terminal emulator
+// (libvterm); after every present, each cell the terminal shows must hold the glyph and the colours
+// of the grid cell it stands for (the part of the grid that a smaller terminal shows follows the
+// cursor), cells beyond the grid must be blank in the terminal's own colours, and the terminal's
+// cursor must stand at the model's, shown or hidden as the model says.
 #include <vterm.h>
 
 #include <algorithm>
@@ -219,6 +219,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   terminal.repeatsCharacters = settings & 4;
   terminal.lines = in.Byte() % 32 + 1;
   terminal.columns = in.Byte() % 100 + 1;
+  // The program's tab stops: up to seven columns, ascending.
+  for (int stops = in.Byte() % 8; stops > 0; --stops)
+    terminal.tabStops.push_back(in.Byte() % 80 + 1);
+  std::sort(terminal.tabStops.begin(), terminal.tabStops.end());
+  terminal.tabStops.erase(std::unique(terminal.tabStops.begin(), terminal.tabStops.end()),
+                          terminal.tabStops.end());
   TextScreen screen;
 
   Emulator emulator;
