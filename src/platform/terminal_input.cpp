@@ -72,6 +72,7 @@ bool TakeTerminalInput(TerminalState& terminal, std::deque<Key>& queue) {
 
 void PollTerminal(TextScreen& screen, Keyboard& keyboard, bool wait) {
   TerminalState& terminal = TheTerminal();
+  if (!BuildKeyDecoder(terminal)) SignalStop(SIGHUP);  // keys that cannot be read: as if gone
   do {
     // A lone Escape is told from the start of a key sequence by a short timeout.
     int timeout = CheckKeyWait(terminal, keyboard.queue);

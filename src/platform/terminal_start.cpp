@@ -72,41 +72,60 @@ void ReadDrawingAbilities(TerminalState& terminal, const char* term) {
   unibi_destroy(entry);
 }
 
+// The screen goes out through the drawing's own output, so the first one need not wait for the
+// terminal library: its terminal, and the key decoder with it, is built at the first key wait
+// (BuildKeyDecoder), after the title is on the screen.
 void OpenTerminal(TerminalState& terminal) {
+  ReadDrawingAbilities(terminal, std::getenv("TERM"));
+  TakeRawKeyboard(terminal);
+  ReadTerminalSize(terminal);
+  terminal.drawing = true;
+  // Whatever the terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
+  Emit(terminal, kHideCursor);
+  EraseScreen(terminal, -1);
+  Emit(terminal, ProgramTabStops(terminal));
+  SendDrawing(terminal);
+}
+
+}  // namespace
+
+namespace {
+
+// What the terminal library writes while it is built: its own questions, modes the program has no
+// use for, and an erase of the cursor's row, which would spoil the screen already shown.
+void DropLibraryStart(TickitTerm*, const char*, size_t, void*) {}
+
+}  // namespace
+
+bool BuildKeyDecoder(TerminalState& terminal) {
+  if (terminal.term != nullptr) return true;
   const char* term = std::getenv("TERM");
-  ReadDrawingAbilities(terminal, term);
-  // The terminal library's own xterm driver speaks what every terminal in use understands,
-  // the bright colours (SGR 90 to 97) included, whatever terminfo claims.
+  // The terminal library's own xterm driver reads the keys of every terminal in use.
   std::string termType = term != nullptr && std::strncmp(term, "xterm", 5) == 0 ? term : "xterm";
   struct TickitTermBuilder builder;
   std::memset(&builder, 0, sizeof builder);
   builder.termtype = termType.c_str();
   builder.open = TickitTermBuilder::TICKIT_OPEN_FDS;
   builder.input_fd = terminal.ttyFd;
-  builder.output_fd = terminal.ttyFd;
+  builder.output_fd = -1;
+  builder.output_func = DropLibraryStart;
   builder.output_buffersize = 16384;
   terminal.term = tickit_term_build(&builder);
-  if (terminal.term == nullptr) return;
-  terminal.drawing = true;
+  if (terminal.term == nullptr) return false;
+  // From here on its few writes (the end's) go to the terminal.
+  tickit_term_flush(terminal.term);
+  tickit_term_set_output_func(terminal.term, nullptr, nullptr);
+  tickit_term_set_output_fd(terminal.term, terminal.ttyFd);
+  tickit_term_set_size(terminal.term, terminal.lines, terminal.columns);
   tickit_term_set_utf8(terminal.term, terminal.utf8);
   terminal.keyScan.utf8 = terminal.utf8;
   tickit_term_setctl_int(terminal.term, TICKIT_TERMCTL_ALTSCREEN, 0);
   tickit_term_setctl_int(terminal.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
-  tickit_term_print(terminal.term, kHideCursor);
   tickit_term_bind_event(terminal.term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey,
                          nullptr);
-  TakeRawKeyboard(terminal);
-  ReadTerminalSize(terminal);
-  // Whatever the terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
-  TickitPen* plain = tickit_pen_new();
-  tickit_term_setpen(terminal.term, plain);
-  tickit_pen_unref(plain);
-  tickit_term_clear(terminal.term);
-  tickit_term_print(terminal.term, ProgramTabStops(terminal).c_str());
   tickit_term_flush(terminal.term);
+  return true;
 }
-
-}  // namespace
 
 TerminalStart StartTerminal(std::span<const int> tabStops) {
   TerminalState& terminal = TheTerminal();
@@ -129,7 +148,7 @@ TerminalStart StartTerminal(std::span<const int> tabStops) {
     return failed;
   }
   if (terminal.ttyFd >= 0 && terminal.modesSaved) OpenTerminal(terminal);
-  if (terminal.term == nullptr) {
+  if (!terminal.drawing) {
     // A terminal that cannot be driven is treated like none: text and keys as plain bytes.
     terminal.inputIsConsole = false;
     terminal.outputIsConsole = false;
@@ -138,9 +157,8 @@ TerminalStart StartTerminal(std::span<const int> tabStops) {
   struct stat output {};
   terminal.outputIsPipe = !terminal.outputIsConsole && fstat(STDOUT_FILENO, &output) == 0 &&
                           (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
-  return {terminal.outputIsConsole, terminal.inputIsConsole && terminal.term != nullptr
-                                        ? KeySource::Terminal
-                                        : KeySource::Input};
+  return {terminal.outputIsConsole,
+          terminal.inputIsConsole && terminal.drawing ? KeySource::Terminal : KeySource::Input};
 }
 
 namespace {
@@ -184,7 +202,7 @@ void EndTerminal(TextScreen& screen) {
   screen.cursorShown = false;
   DrawModel(screen);
   terminal.ended = true;
-  if (terminal.term == nullptr) return;
+  if (!terminal.drawing || !BuildKeyDecoder(terminal)) return;
   tickit_term_print(terminal.term, UsualTabStops(terminal.columns).c_str());
   tickit_term_goto(terminal.term, std::max(std::min(screen.row, terminal.lines), 1) - 1,
                    std::min(screen.column, kScreenColumns) - 1);

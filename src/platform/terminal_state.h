@@ -101,6 +101,10 @@ void EraseTerminalRows(TerminalState& terminal, int top, int bottom);
 // The terminal's cursor to terminal row and column (1-based) in absolute terms.
 void GotoTerminal(TerminalState& terminal, int row, int column);
 
+// Builds the terminal library's terminal, the key decoder of the terminal's input, unless it is
+// there (terminal_start.cpp). False when it cannot be built.
+bool BuildKeyDecoder(TerminalState& terminal);
+
 // After a change of the terminal's size: reads the size, erases the terminal and puts the tab
 // stops back; the next DrawModel draws all of the grid that the terminal shows.
 void DrawAnew(TerminalState& terminal);
