@@ -24,9 +24,17 @@ HostCondition LastCondition() {
   return ConditionOfHostError(errno);
 }
 
+void LockHostFile(int handle) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;  // from the start to the end, however far the file grows
+  while (fcntl(handle, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
-HostOpen OpenHostFile(const std::string& path, HostAccess access) {
+HostOpen OpenHostFile(const std::string& path, HostAccess access, bool lock) {
   PresentBeforeHostCall();
   int handle;
   do {
@@ -40,6 +48,9 @@ HostOpen OpenHostFile(const std::string& path, HostAccess access) {
     if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) error = EISDIR;
     return {-1, ConditionOfOpenError(error)};
   }
+  // The lock comes before the look at the file: its size is then the one no other lock holder
+  // changes any more. A file that proves no plain file gives the lock back with its close.
+  if (lock) LockHostFile(handle);
   int error = fstat(handle, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EISDIR;
   if (error != 0) {
     close(handle);
@@ -47,7 +58,7 @@ HostOpen OpenHostFile(const std::string& path, HostAccess access) {
   }
   // O_NONBLOCK stays set: it keeps the open of a pipe from waiting, and changes nothing for the
   // plain file that this is.
-  return {handle, HostCondition::None};
+  return {handle, HostCondition::None, static_cast<std::uint64_t>(status.st_size)};
 }
 
 HostCondition CreateHostFile(const std::string& path) {
@@ -86,27 +97,12 @@ HostTransfer WriteHostBytes(int handle, std::uint64_t offset, const std::uint8_t
   return {done, HostCondition::None};
 }
 
-HostSize HostFileSize(int handle) {
-  struct stat status;
-  if (fstat(handle, &status) != 0) return {0, LastCondition()};
-  return {static_cast<std::uint64_t>(status.st_size), HostCondition::None};
-}
-
 HostCondition CutHostFile(int handle, std::uint64_t size) {
   int result;
   do {
     result = ftruncate(handle, static_cast<off_t>(size));
   } while (result != 0 && errno == EINTR);
   return result == 0 ? HostCondition::None : LastCondition();
-}
-
-void LockHostFile(int handle) {
-  PresentBeforeHostCall();  // another run may hold the lock for a while
-  struct flock lock = {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;  // from the start to the end, however far the file grows
-  while (fcntl(handle, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
-  }
 }
 
 HostCondition CloseHostFile(int handle) {
