@@ -1,9 +1,13 @@
 // Figure 2b: whether the cost of a listed entry grows with the start directory. The listing of
-// figure 2, shorter (kEntries), keys from a file and output to /dev/null, once in a start
-// directory that holds only the run's files and once beside 50,000 other files while another
-// process adds and removes a file there ten times a second; each against the floor program in the
-// same directory, as the median of paired runs. The goal: the same time per entry in both.
+// figure 2, keys from a file and output to /dev/null, of a long and a short directory file; the
+// cost of an entry is the difference of the two times over the difference of the entries, so that
+// what a run pays once (its start, the first read of the start directory) drops out. Measured once
+// in a start directory that holds only the run's files, and once beside 50,000 other files while
+// another process adds and removes a file there ten times a second; the floor program beside it
+// in the same way. The goal: the same cost per entry in both. An argument names another build of
+// the program to measure in its place.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,10 +19,14 @@
 
 namespace {
 
-constexpr int kEntries = 1500;
+constexpr int kLongList = 3000;
+constexpr int kShortList = 300;
+constexpr int kEntriesPerPage = 15;
 constexpr int kRepetitions = 3;
 constexpr int kOtherFiles = 50000;
 constexpr unsigned kSettleSeconds = 4;  // the program trusts a directory's times this much older
+
+std::string gProgram = KAVORIN_BINARY;
 
 // Adds and removes one file in `directory`, ten changes a second, until killed.
 pid_t StartChanges(const std::string& directory) {
@@ -33,54 +41,81 @@ pid_t StartChanges(const std::string& directory) {
   }
 }
 
-struct Sides {
-  double program = 0;
-  double floor = 0;
+// The fixture of the long list, with the short one beside it in short/ and its keys in
+// short.keys; default.pth is rewritten in place to choose (which leaves the directory as it is).
+struct TwoLists {
+  ListingFixture fixture;
+  std::string shortMaster;
+  std::string shortKeys;
 };
 
-bool MeasureSides(const ListingFixture& fixture, Sides& median) {
-  std::vector<double> program, floor, ratio;
-  for (int repetition = 0; repetition < kRepetitions; ++repetition) {
-    EmptyFile(fixture.log);
-    ChildRun ours =
-        RunChild({KAVORIN_BINARY}, fixture.directory, fixture.keys, ChildOutput::DevNull);
-    EmptyFile(fixture.log);
-    ChildRun least = RunChild({LISTING_FLOOR_BINARY, fixture.master, fixture.log},
-                              fixture.directory, "", ChildOutput::DevNull);
-    if (ours.status != 0 || least.status != 0) return false;
-    program.push_back(ours.seconds / kEntries * 1e6);
-    floor.push_back(least.seconds / kEntries * 1e6);
-    ratio.push_back(ours.seconds / least.seconds);
+TwoLists MakeTwoLists() {
+  TwoLists lists{MakeListingFixture(kLongList), "", ""};
+  std::string dir = lists.fixture.directory + "/short";
+  mkdir(dir.c_str(), 0755);
+  lists.shortMaster = dir + "/master";
+  WriteFile(lists.shortMaster, MasterFile(kShortList, VariedEntries(kShortList)));
+  lists.shortKeys = lists.fixture.directory + "/short.keys";
+  WriteFile(lists.shortKeys, "\r" + std::string(kShortList / kEntriesPerPage, ' ') + "y");
+  return lists;
+}
+
+// Seconds of one run of the program (or the floor) on the long or the short list; negative when
+// the run failed.
+double RunOnce(const TwoLists& lists, bool floor, bool longList) {
+  const ListingFixture& fixture = lists.fixture;
+  EmptyFile(fixture.log);
+  ChildRun run;
+  if (floor) {
+    run =
+        RunChild({LISTING_FLOOR_BINARY, longList ? fixture.master : lists.shortMaster, fixture.log},
+                 fixture.directory, "", ChildOutput::DevNull);
+  } else {
+    WriteFile(fixture.directory + "/default.pth", longList ? "data\\\r\n" : "short\\\r\n");
+    run = RunChild({gProgram}, fixture.directory, longList ? fixture.keys : lists.shortKeys,
+                   ChildOutput::DevNull);
   }
-  median = {Median(program), Median(floor)};
-  return true;
+  return run.status == 0 ? run.seconds : -1;
+}
+
+// The median cost of an entry in microseconds, or a negative number when a run failed.
+double CostPerEntry(const TwoLists& lists, bool floor) {
+  std::vector<double> costs;
+  for (int repetition = 0; repetition < kRepetitions; ++repetition) {
+    double longTime = RunOnce(lists, floor, true);
+    double shortTime = RunOnce(lists, floor, false);
+    if (longTime < 0 || shortTime < 0) return -1;
+    costs.push_back((longTime - shortTime) / (kLongList - kShortList) * 1e6);
+  }
+  return Median(costs);
 }
 
 }  // namespace
 
-int main() {
-  ListingFixture fixture = MakeListingFixture(kEntries);
+int main(int argc, char** argv) {
+  if (argc > 1) gProgram = AbsolutePath(argv[1]);
+  TwoLists lists = MakeTwoLists();
   sleep(kSettleSeconds);
-  Sides alone, beside;
-  bool measured = MeasureSides(fixture, alone);
-  for (int i = 0; measured && i < kOtherFiles; ++i) {
+  double alone = CostPerEntry(lists, false);
+  double floorAlone = CostPerEntry(lists, true);
+  for (int i = 0; i < kOtherFiles; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/other%05d.dat", i);
-    WriteFile(fixture.directory + name, "");
+    WriteFile(lists.fixture.directory + name, "");
   }
-  pid_t changes = StartChanges(fixture.directory);
-  measured = measured && MeasureSides(fixture, beside);
+  pid_t changes = StartChanges(lists.fixture.directory);
+  double beside = CostPerEntry(lists, false);
+  double floorBeside = CostPerEntry(lists, true);
   kill(changes, SIGKILL);
   waitpid(changes, nullptr, 0);
-  RemoveTree(fixture.directory);
-  if (!measured) {
+  RemoveTree(lists.fixture.directory);
+  if (alone < 0 || beside < 0 || floorAlone < 0 || floorBeside < 0) {
     std::printf("2b. listing beside a big directory: not measured, a run failed\n");
     return 1;
   }
   std::printf(
-      "2b. listing of %d entries: %.2f us/entry alone (floor %.2f), %.2f beside %d files changing "
-      "10 times a second (floor %.2f): growth %.2f  (goal: 1, no growth)\n",
-      kEntries, alone.program, alone.floor, beside.program, kOtherFiles, beside.floor,
-      beside.program / alone.program);
+      "2b. cost of a listed entry (%d against %d entries): %.2f us alone (floor %.2f), %.2f beside "
+      "%d files changing 10 times a second (floor %.2f): growth %.2f  (goal: 1, no growth)\n",
+      kLongList, kShortList, alone, floorAlone, beside, kOtherFiles, floorBeside, beside / alone);
   return 0;
 }
