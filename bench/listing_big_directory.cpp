@@ -19,10 +19,10 @@
 
 namespace {
 
-constexpr int kLongList = 3000;
-constexpr int kShortList = 300;
+constexpr int kLongList = 20000;
+constexpr int kShortList = 2000;
 constexpr int kEntriesPerPage = 15;
-constexpr int kRepetitions = 3;
+constexpr int kRepetitions = 5;
 constexpr int kOtherFiles = 50000;
 constexpr unsigned kSettleSeconds = 4;  // the program trusts a directory's times this much older
 
@@ -75,16 +75,24 @@ double RunOnce(const TwoLists& lists, bool floor, bool longList) {
     run = RunChild({gProgram}, fixture.directory, longList ? fixture.keys : lists.shortKeys,
                    ChildOutput::DevNull);
   }
-  return run.status == 0 ? run.seconds : -1;
+  if (run.status != 0) {
+    std::printf("2b. a run failed: %s on the %s list, status %d\n",
+                floor ? "the floor" : "the program", longList ? "long" : "short", run.status);
+    return -1;
+  }
+  return run.seconds;
 }
 
-// The median cost of an entry in microseconds, or a negative number when a run failed.
-double CostPerEntry(const TwoLists& lists, bool floor) {
+// The median cost of an entry in microseconds; `failed` is set when a run failed.
+double CostPerEntry(const TwoLists& lists, bool floor, bool& failed) {
   std::vector<double> costs;
   for (int repetition = 0; repetition < kRepetitions; ++repetition) {
     double longTime = RunOnce(lists, floor, true);
     double shortTime = RunOnce(lists, floor, false);
-    if (longTime < 0 || shortTime < 0) return -1;
+    if (longTime < 0 || shortTime < 0) {
+      failed = true;
+      return 0;
+    }
     costs.push_back((longTime - shortTime) / (kLongList - kShortList) * 1e6);
   }
   return Median(costs);
@@ -96,20 +104,21 @@ int main(int argc, char** argv) {
   if (argc > 1) gProgram = AbsolutePath(argv[1]);
   TwoLists lists = MakeTwoLists();
   sleep(kSettleSeconds);
-  double alone = CostPerEntry(lists, false);
-  double floorAlone = CostPerEntry(lists, true);
+  bool failed = false;
+  double alone = CostPerEntry(lists, false, failed);
+  double floorAlone = CostPerEntry(lists, true, failed);
   for (int i = 0; i < kOtherFiles; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/other%05d.dat", i);
     WriteFile(lists.fixture.directory + name, "");
   }
   pid_t changes = StartChanges(lists.fixture.directory);
-  double beside = CostPerEntry(lists, false);
-  double floorBeside = CostPerEntry(lists, true);
+  double beside = CostPerEntry(lists, false, failed);
+  double floorBeside = CostPerEntry(lists, true, failed);
   kill(changes, SIGKILL);
   waitpid(changes, nullptr, 0);
   RemoveTree(lists.fixture.directory);
-  if (alone < 0 || beside < 0 || floorAlone < 0 || floorBeside < 0) {
+  if (failed) {
     std::printf("2b. listing beside a big directory: not measured, a run failed\n");
     return 1;
   }
