@@ -37,9 +37,10 @@ install: build
 deb: build
 	cd $(BUILD) && cpack -G DEB
 
-# The fuzz targets, built with clang in $(BUILD)-fuzz, each run for FUZZ_SECONDS (or, with
-# FUZZ_RUNS, that many runs from a fixed seed) on a scratch copy of its seeds, FUZZ_JOBS at once;
-# fails when one finds a fault.
+# The fuzz targets, built with clang in $(BUILD)-fuzz, FUZZ_JOBS at once, each on a scratch copy
+# of its seeds: a search of FUZZ_SECONDS each; or, with FUZZ_RUNS, every seed replayed once and
+# then that many runs from a fixed seed, made twice and required to end alike. Fails when a
+# target finds a fault (scripts/fuzz.sh says more).
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 FUZZ_RUNS ?=

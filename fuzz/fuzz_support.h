@@ -3,6 +3,7 @@
 // whole-file helpers.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,13 +21,16 @@
     }                                                                                   \
   } while (0)
 
-// A fresh directory under the system's temporary folder with a name of eight characters (one DOS
-// component), removed with everything in it when the process exits normally.
+// The directory "scratch" in the current directory (scripts/fuzz.sh runs every target in a folder
+// of its own), made empty at the first use and removed with everything in it when the process
+// exits normally. The name is the same on every run and every machine, so the paths that a
+// target hands the program never differ from one run to the next.
 inline const std::string& ScratchDirectory() {
   static const std::string directory = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kfXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
+    std::string name = "scratch";
+    std::filesystem::remove_all(name);
+    std::filesystem::create_directory(name);
+    return name;
   }();
   static const bool removeAtExit = [] {
     return std::atexit([] { std::filesystem::remove_all(directory); }) == 0;
@@ -35,9 +39,16 @@ inline const std::string& ScratchDirectory() {
   return directory;
 }
 
-// Makes the scratch directory drive C, the directory the program started in.
+// Host lookups are remembered only once a directory's times are some seconds old, so whether a
+// lookup reads the directory again would depend on the clock. The file targets have nothing
+// remembered: an age that no directory's times reach.
+inline constexpr std::chrono::hours kNeverSettled{24 * 365 * 100};
+
+// Makes the scratch directory drive C, the directory the program started in, where no host
+// lookup is remembered.
 inline void StartInScratchDirectory() {
   SetStartDirectory(ScratchDirectory());
+  SetLookupSettledAge(kNeverSettled);
 }
 
 inline void WriteWholeFile(const std::string& path, const std::string& bytes) {

@@ -20,13 +20,22 @@ std::optional<Key> TakeKey(TextScreen& screen, Keyboard& keyboard) {
 }
 
 void DiscardTypeAhead(TextScreen& screen, Keyboard& keyboard) {
-  PollKeys(screen, keyboard, false);
   keyboard.queue.clear();
+  // Redirected input holds no keys typed ahead, only the keys still to come: what the run has
+  // not read stays there for the next reader.
+  if (keyboard.source != KeySource::Terminal) return;
+  do {
+    keyboard.queue.clear();
+    PollKeys(screen, keyboard, false);
+  } while (!keyboard.queue.empty());
 }
 
 std::string ReadKey(TextScreen& screen, Keyboard& keyboard) {
   PresentScreen(screen);
-  std::optional<Key> key = TakeKey(screen, keyboard);
-  if (!key) EndRun();
+  std::optional<Key> key;
+  do {
+    key = TakeKey(screen, keyboard);
+    if (!key) EndRun();
+  } while (key->name == KeyName::Unknown);  // a key the program does not know is dropped here
   return std::string(1, static_cast<char>(key->name == KeyName::Char ? key->code : 0));
 }

@@ -16,10 +16,11 @@ bool KeyWaiting(TextScreen& screen, Keyboard& keyboard);
 // the source has ended (redirected input used up) or when there is none.
 std::optional<Key> TakeKey(TextScreen& screen, Keyboard& keyboard);
 
-// Empties the type-ahead queue, taking in and dropping what the source has ready.
+// Empties the type-ahead queue, taking in and dropping every key the terminal has ready.
+// Redirected input keeps what the run has not read yet.
 void DiscardTypeAhead(TextScreen& screen, Keyboard& keyboard);
 
 // The single-key read: shows `screen`, waits for one key without echoing it and returns its byte
-// (0 for a known key without a character). When the keys have run out the run ends here, as a
-// normal end.
+// (0 for a known key without a character), passing over keys the program does not know. When
+// the keys have run out the run ends here, as a normal end.
 std::string ReadKey(TextScreen& screen, Keyboard& keyboard);

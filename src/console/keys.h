@@ -32,6 +32,7 @@ enum class KeyName : std::uint8_t {
   FunctionKey,          // F1 to F12 alone
   ModifiedFunctionKey,  // F1 to F12 with Shift, Ctrl or Alt
   AltKey,               // Alt with a letter, a digit, the minus or the equals key
+  Unknown,              // a key the program does not know: it only ends the key wait of a stop
 };
 
 struct Key {

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr std::uint8_t kNamedKeyLead = 0xFF;
-constexpr std::uint8_t kNamedKeyCount = static_cast<std::uint8_t>(KeyName::AltKey) + 1;
+constexpr std::uint8_t kNamedKeyCount = static_cast<std::uint8_t>(KeyName::Unknown) + 1;
 
 // Bytes whose keys edit rather than type, so they never end up in an entry.
 constexpr std::string_view kEditingBytes{

@@ -8,9 +8,19 @@
 #include "errors/message_table.h"
 #include "files/channels.h"
 #include "platform/terminal_draw.h"
+#include "platform/terminal_input.h"
 #include "platform/terminal_start.h"
 
 namespace {
+
+// A report goes to the console, or to standard error once standard output cannot take it.
+void WriteReport(TextScreen& screen, const std::string& text) {
+  if (StandardOutputFailed()) {
+    WriteErrorOutput(screen, text);
+  } else {
+    WriteConsoleText(screen, text);
+  }
+}
 
 // Closes every open channel; a failure while closing one is reported and the rest are closed.
 void CloseOpenChannels(TextScreen& screen) {
@@ -19,7 +29,7 @@ void CloseOpenChannels(TextScreen& screen) {
     try {
       CloseChannel(number);
     } catch (const RunStop& failure) {
-      WriteConsoleText(screen, ErrorReportText(failure.stopCode, failure.address));
+      WriteReport(screen, ErrorReportText(failure.stopCode, failure.address));
     }
   }
 }
@@ -57,7 +67,7 @@ int FinishRun(const RunStop& stop, TextScreen& screen, Keyboard& keyboard,
       DiscardTypeAhead(screen, keyboard);
       WriteConsoleText(screen, *LookupMessage(kBreakId));
     } else if (failed) {
-      WriteConsoleText(screen, ErrorReportText(stop.stopCode, stop.address));
+      WriteReport(screen, ErrorReportText(stop.stopCode, stop.address));
     }
     CloseOpenChannels(screen);
     // The wait is for a user at the console who would otherwise not see the report.
@@ -69,6 +79,7 @@ int FinishRun(const RunStop& stop, TextScreen& screen, Keyboard& keyboard,
     if (signalled.signal != 0) ending = signalled;
   }
   screen.keyLabelRow = false;
+  ReturnUntakenInput(keyboard);
   EndTerminal(screen);
   return ExitStatus(ending);
 }

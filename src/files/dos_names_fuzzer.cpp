@@ -1,6 +1,7 @@
 // Name resolution on arbitrary names: every name either fails with one of the name errors or
 // resolves to a full name that keeps every DOS rule, resolves to itself again, and maps onto a
-// host path inside its drive.
+// host path inside its drive. The host is the target's scratch directory only: drive C:, with
+// one subdirectory; a name on Z: is mapped as the same name on C:.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,20 +51,22 @@ void CheckResolvedName(const std::string& resolved) {
   }
 }
 
-// The host path of a name on C: lies in the start directory, of one on Z: under the root; and
-// no component of it climbs out.
+// The host path of a name on C: lies in the start directory, and no component of it climbs out.
+// Drive Z: is the host's root, whose entries differ from one machine and one moment to the next;
+// the walk below it is the walk below C:, so a name on Z: is mapped as the same name on C:.
 void CheckHostPath(const std::string& resolved) {
+  std::string onHost = resolved[0] == 'Z' ? "C" + resolved.substr(1) : resolved;
   std::string host;
   try {
-    host = MapToHostPath(resolved);
+    host = MapToHostPath(onHost);
   } catch (const RunStop& stop) {
     FUZZ_REQUIRE(stop.stopCode == 68 || stop.stopCode == 71 || stop.stopCode == 75 ||
                  stop.stopCode == 76);
     FUZZ_REQUIRE((stop.stopCode == 71) == (resolved[0] == 'A' || resolved[0] == 'B'));
     return;
   }
-  FUZZ_REQUIRE(resolved[0] == 'C' || resolved[0] == 'Z');
-  std::string root = resolved[0] == 'C' ? ScratchDirectory() : "";
+  FUZZ_REQUIRE(onHost[0] == 'C');
+  const std::string& root = ScratchDirectory();
   FUZZ_REQUIRE(host.compare(0, root.size(), root) == 0);
   FUZZ_REQUIRE(host.find("/../") == std::string::npos && host.find("/./") == std::string::npos);
   FUZZ_REQUIRE(host.size() < 3 || host.compare(host.size() - 3, 3, "/..") != 0);

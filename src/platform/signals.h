@@ -15,8 +15,22 @@ void SetCrashRestoreText(const char* text);
 // The read end of the pipe that a signal writes a byte into, for poll; drained by TakeSignal.
 int SignalWakeFd();
 
-// The stop signal (SIGTERM, SIGHUP, SIGINT) that has arrived, or 0.
+// The stop signal that has arrived (SIGTERM, SIGHUP, SIGINT, SIGQUIT and every other whose
+// default would end the process), or 0.
 int PendingStopSignal();
+
+// The job-control stop (SIGTSTP, SIGTTIN or SIGTTOU) that has arrived, or 0; once.
+int TakeSuspendSignal();
+
+// True once after the process has been continued (SIGCONT).
+bool TakeContinued();
+
+// Stops the process, as `signal` asked; returns when it is continued.
+void StopProcess(int signal);
+
+// While held, writes and mode changes of a process in the background reach the terminal instead
+// of stopping the process (SIGTTOU blocked).
+void HoldTerminalStops(bool hold);
 
 // True once after the terminal has changed its size.
 bool TakeResize();

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 
 #include "errors/error_stop.h"
+#include "files/channel_errors.h"
 #include "platform/code_page_437.h"
+#include "platform/host_errors.h"
 #include "platform/signals.h"
 #include "platform/terminal_moves.h"
 #include "platform/terminal_sequences.h"
@@ -29,17 +32,32 @@ bool SameCell(const ScreenCell& a, const ScreenCell& b) {
   return a.code == b.code && a.attribute == b.attribute;
 }
 
+// A write to standard output that fails stops the run: a closed pipe quietly, as SIGPIPE would
+// stop other programs, anything else with the error number of the failure. Output that comes
+// after that, or once the run is ending, is dropped.
+void FailRedirectedOutput(TerminalState& terminal, int hostErrno) {
+  bool stops = !terminal.outputFailed && !terminal.ending;
+  terminal.outputFailed = true;
+  if (!stops) return;
+  if (hostErrno == EPIPE) SignalStop(SIGPIPE);
+  RaiseError(TransferFailureError(ConditionOfHostError(hostErrno)));
+}
+
 // Writes the first `count` bytes of the redirected output to standard output.
-void WriteRedirectedOutput(TextScreen& screen, std::size_t count) {
-  const std::string& bytes = screen.redirectedBytes;
+void WriteRedirectedOutput(TerminalState& terminal, TextScreen& screen, std::size_t count) {
+  std::string bytes = screen.redirectedBytes.substr(0, count);
+  screen.redirectedBytes.erase(0, count);
+  if (terminal.outputFailed) return;
   std::size_t done = 0;
-  while (done < count) {
-    ssize_t written = write(STDOUT_FILENO, bytes.data() + done, count - done);
+  while (done < bytes.size()) {
+    ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;  // a closed pipe or a full disk: the output is lost, the run goes on
+    if (written <= 0) {
+      FailRedirectedOutput(terminal, written < 0 ? errno : EIO);
+      return;
+    }
     done += static_cast<std::size_t>(written);
   }
-  screen.redirectedBytes.erase(0, count);
 }
 
 int VisibleRows(const TerminalState& terminal) {
@@ -401,7 +419,19 @@ TerminalPen PenForAttribute(CellAttribute attribute) {
 
 void PresentScreen(TextScreen& screen) {
   if (int signal = PendingStopSignal()) SignalStop(signal);
+  TakeJobControlSignals(screen);
   DrawModel(screen);
+}
+
+bool StandardOutputFailed() {
+  return TheTerminal().outputFailed;
+}
+
+void WriteErrorOutput(TextScreen& screen, const std::string& text) {
+  // The screen goes out first, so that a report on a terminal stands where the screen's cursor is
+  // and is not drawn over.
+  DrawModel(screen);
+  [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text.data(), text.size());
 }
 
 namespace {
@@ -430,10 +460,10 @@ void DrawTerminal(TerminalState& terminal, TextScreen& screen) {
 }  // namespace
 
 void DrawModel(TextScreen& screen) {
-  if (!screen.redirectedBytes.empty()) {
-    WriteRedirectedOutput(screen, screen.redirectedBytes.size());
-  }
   TerminalState& terminal = TheTerminal();
+  if (!screen.redirectedBytes.empty()) {
+    WriteRedirectedOutput(terminal, screen, screen.redirectedBytes.size());
+  }
   terminal.screen = &screen;
   DrawTerminal(terminal, screen);
 }
@@ -446,7 +476,7 @@ void PresentBeforeHostCall() {
   // in large writes, at the key waits.
   if (terminal.outputIsPipe) {
     std::size_t ended = screen.redirectedBytes.rfind('\n');
-    if (ended != std::string::npos) WriteRedirectedOutput(screen, ended + 1);
+    if (ended != std::string::npos) WriteRedirectedOutput(terminal, screen, ended + 1);
   }
   DrawTerminal(terminal, screen);
 }

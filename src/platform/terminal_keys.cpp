@@ -1,16 +1,11 @@
-// Terminal key names onto the program's keys.
+// Terminal key presses onto the program's keys. The PC keyboard knows a key alone, with Shift,
+// with Ctrl and with Alt; Shift held together with Ctrl or Alt changes nothing, Ctrl and Alt
+// together make a key the PC does not report.
 #include "platform/terminal_keys.h"
-
-#include <map>
 
 #include "values/pc_characters.h"
 
 namespace {
-
-struct NamedKey {
-  const char* terminalName;
-  Key key;
-};
 
 constexpr Key Char(std::uint8_t code) {
   return Key{KeyName::Char, code};
@@ -18,120 +13,113 @@ constexpr Key Char(std::uint8_t code) {
 constexpr Key Named(KeyName name) {
   return Key{name, 0};
 }
+constexpr Key kUnknown = Named(KeyName::Unknown);
 
-// Terminal key names (as the terminal library reports them) onto the program's keys. Shift with
-// a cursor key gives the plain key, as on the PC keyboard. Names not listed here, such as
-// Ctrl-Up or the keypad's Begin, are keys the program does not know.
-constexpr NamedKey kNamedKeys[] = {
-    {"Enter", Char(13)},
-    {"Tab", Char(9)},
-    {"Backspace", Char(8)},
-    {"Escape", Char(27)},
-    {"C- ", Named(KeyName::Ctrl2)},
-    {"C-@", Named(KeyName::Ctrl2)},
-    {"C-Space", Named(KeyName::Ctrl2)},
-    {"C-\\", Char(28)},
-    {"C-]", Char(29)},
-    {"C-^", Char(30)},
-    {"C-_", Char(31)},
-    {"C-?", Char(127)},
-    {"C-Backspace", Char(127)},
-    {"C-Enter", Char(10)},
-    {"Up", Named(KeyName::Up)},
-    {"Down", Named(KeyName::Down)},
-    {"Left", Named(KeyName::Left)},
-    {"Right", Named(KeyName::Right)},
-    {"Home", Named(KeyName::Home)},
-    {"End", Named(KeyName::End)},
-    {"PageUp", Named(KeyName::PageUp)},
-    {"PageDown", Named(KeyName::PageDown)},
-    {"Insert", Named(KeyName::Insert)},
-    {"Delete", Named(KeyName::Delete)},
-    {"S-Up", Named(KeyName::Up)},
-    {"S-Down", Named(KeyName::Down)},
-    {"S-Left", Named(KeyName::Left)},
-    {"S-Right", Named(KeyName::Right)},
-    {"S-Home", Named(KeyName::Home)},
-    {"S-End", Named(KeyName::End)},
-    {"S-PageUp", Named(KeyName::PageUp)},
-    {"S-PageDown", Named(KeyName::PageDown)},
-    {"C-Left", Named(KeyName::CtrlLeft)},
-    {"C-Right", Named(KeyName::CtrlRight)},
-    {"C-Home", Named(KeyName::CtrlHome)},
-    {"C-End", Named(KeyName::CtrlEnd)},
-    {"C-PageUp", Named(KeyName::CtrlPageUp)},
-    {"C-PageDown", Named(KeyName::CtrlPageDown)},
-    {"S-Tab", Named(KeyName::ShiftTab)},
-    {"C-Print", Named(KeyName::CtrlPrintScreen)},
-    {"Break", Named(KeyName::CtrlBreak)},
-    {"C-Break", Named(KeyName::CtrlBreak)},
-    {"C-Pause", Named(KeyName::CtrlBreak)},
-    // Terminals that speak the VT220 editing keys send Home and End as Find and Select.
-    {"Find", Named(KeyName::Home)},
-    {"Select", Named(KeyName::End)},
-    // The numeric keypad in application mode gives its characters all the same.
-    {"KP0", Char('0')},
-    {"KP1", Char('1')},
-    {"KP2", Char('2')},
-    {"KP3", Char('3')},
-    {"KP4", Char('4')},
-    {"KP5", Char('5')},
-    {"KP6", Char('6')},
-    {"KP7", Char('7')},
-    {"KP8", Char('8')},
-    {"KP9", Char('9')},
-    {"KPEnter", Char(13)},
-    {"KPPlus", Char('+')},
-    {"KPMinus", Char('-')},
-    {"KPMult", Char('*')},
-    {"KPDiv", Char('/')},
-    {"KPComma", Char(',')},
-    {"KPPeriod", Char('.')},
-    {"KPEquals", Char('=')},
+// A key without a character: what it gives alone, with Shift, with Ctrl and with Alt.
+struct NamedKeyRow {
+  TerminalKey key;
+  Key alone;
+  Key shift;
+  Key ctrl;
+  Key alt;
 };
 
-using KeyTable = std::map<std::string, Key, std::less<>>;
+// clang-format off
+constexpr NamedKeyRow kNamedKeys[] = {
+    // key                     alone                           Shift                      Ctrl                                 Alt
+    {TerminalKey::Up,          Named(KeyName::Up),             Named(KeyName::Up),        kUnknown,                            kUnknown},
+    {TerminalKey::Down,        Named(KeyName::Down),           Named(KeyName::Down),      kUnknown,                            kUnknown},
+    {TerminalKey::Left,        Named(KeyName::Left),           Named(KeyName::Left),      Named(KeyName::CtrlLeft),            kUnknown},
+    {TerminalKey::Right,       Named(KeyName::Right),          Named(KeyName::Right),     Named(KeyName::CtrlRight),           kUnknown},
+    {TerminalKey::Home,        Named(KeyName::Home),           Named(KeyName::Home),      Named(KeyName::CtrlHome),            kUnknown},
+    {TerminalKey::End,         Named(KeyName::End),            Named(KeyName::End),       Named(KeyName::CtrlEnd),             kUnknown},
+    {TerminalKey::PageUp,      Named(KeyName::PageUp),         Named(KeyName::PageUp),    Named(KeyName::CtrlPageUp),          kUnknown},
+    {TerminalKey::PageDown,    Named(KeyName::PageDown),       Named(KeyName::PageDown),  Named(KeyName::CtrlPageDown),        kUnknown},
+    {TerminalKey::Insert,      Named(KeyName::Insert),         Named(KeyName::Insert),    kUnknown,                            kUnknown},
+    {TerminalKey::Delete,      Named(KeyName::Delete),         Named(KeyName::Delete),    kUnknown,                            kUnknown},
+    {TerminalKey::Begin,       kUnknown,                       kUnknown,                  kUnknown,                            kUnknown},
+    {TerminalKey::Tab,         Char(9),                        Named(KeyName::ShiftTab),  kUnknown,                            kUnknown},
+    {TerminalKey::Enter,       Char(13),                       Char(13),                  Char(10),                            kUnknown},
+    {TerminalKey::Backspace,   Char(8),                        Char(8),                   Char(127),                           kUnknown},
+    {TerminalKey::Escape,      Char(27),                       Char(27),                  kUnknown,                            kUnknown},
+    {TerminalKey::PrintScreen, kUnknown,                       kUnknown,                  Named(KeyName::CtrlPrintScreen),     kUnknown},
+    {TerminalKey::Pause,       kUnknown,                       kUnknown,                  Named(KeyName::CtrlBreak),           kUnknown},
+};
+// clang-format on
 
-// The named keys, plus the families of names that follow a pattern: Ctrl with a letter, Alt with
-// a letter, digit, minus or equals, and the function keys with and without modifiers (terminals
-// report a modified F1 to F12 either as S-/C-/M-F1 or as F13 to F63).
-KeyTable BuildKeyTable() {
-  KeyTable table;
-  for (const NamedKey& entry : kNamedKeys) table.emplace(entry.terminalName, entry.key);
-  for (char letter = 'a'; letter <= 'z'; ++letter) {
-    table.emplace(std::string("C-") + letter, Char(static_cast<std::uint8_t>(letter - 'a' + 1)));
-    table.emplace(std::string("M-") + letter, Named(KeyName::AltKey));
-    table.emplace(std::string("M-") + static_cast<char>(letter - 'a' + 'A'),
-                  Named(KeyName::AltKey));
+// Ctrl with a character that is no letter: the control byte or key the PC gives for it.
+struct CtrlCharacter {
+  char32_t character;
+  Key key;
+};
+constexpr CtrlCharacter kCtrlCharacters[] = {
+    {'@', Named(KeyName::Ctrl2)},
+    {' ', Named(KeyName::Ctrl2)},
+    {'2', Named(KeyName::Ctrl2)},
+    {'[', Char(27)},
+    {'\\', Char(28)},
+    {']', Char(29)},
+    {'^', Char(30)},
+    {'6', Char(30)},
+    {'_', Char(31)},
+    {'-', Char(31)},
+};
+
+bool IsLetter(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+Key CharacterKey(char32_t character, int modifiers) {
+  if (modifiers == 0 || modifiers == kShift) {
+    if (modifiers == kShift && character >= 'a' && character <= 'z') character -= 'a' - 'A';
+    int code = PcCodeOfCharacter(character);
+    return code < 0 ? kUnknown : Char(static_cast<std::uint8_t>(code));
   }
-  for (char digit = '0'; digit <= '9'; ++digit) {
-    table.emplace(std::string("M-") + digit, Named(KeyName::AltKey));
-  }
-  table.emplace("M--", Named(KeyName::AltKey));
-  table.emplace("M-=", Named(KeyName::AltKey));
-  for (int f = 1; f <= 63; ++f) {
-    std::string name = "F" + std::to_string(f);
-    table.emplace(name, Named(f <= 12 ? KeyName::FunctionKey : KeyName::ModifiedFunctionKey));
-    if (f > 12) continue;
-    for (const char* prefix : {"S-", "C-", "M-", "C-S-", "M-S-", "M-C-", "M-C-S-"}) {
-      table.emplace(prefix + name, Named(KeyName::ModifiedFunctionKey));
+  if ((modifiers & ~kShift) == kCtrl) {
+    if (IsLetter(character)) return Char(static_cast<std::uint8_t>((character & 0x1F)));
+    for (const CtrlCharacter& entry : kCtrlCharacters) {
+      if (entry.character == character) return entry.key;
     }
+    return kUnknown;
   }
-  return table;
+  if ((modifiers & ~kShift) == kAlt) {
+    bool altKey = IsLetter(character) || (character >= '0' && character <= '9') ||
+                  character == '-' || character == '=';
+    return altKey ? Named(KeyName::AltKey) : kUnknown;
+  }
+  return kUnknown;
 }
 
 }  // namespace
 
-std::optional<Key> TranslateTerminalKey(bool isText, const std::string& name) {
-  if (isText) {
-    std::size_t at = 0;
-    char32_t character = name.empty() ? 0 : TakeUtf8(name, at);
-    int code = at == name.size() ? PcCodeOfCharacter(character) : -1;
-    if (code < 0) return std::nullopt;
-    return Char(static_cast<std::uint8_t>(code));
+Key ProgramKeyFor(const KeyPress& press) {
+  if (press.modifiers & ~(kShift | kAlt | kCtrl)) return kUnknown;  // Meta, Super, Hyper
+  if (press.key == TerminalKey::Character) return CharacterKey(press.character, press.modifiers);
+  if (press.key == TerminalKey::Function) {
+    if (press.character < 1 || press.character > 63) return kUnknown;
+    bool alone = press.modifiers == 0 && press.character <= 12;
+    return Named(alone ? KeyName::FunctionKey : KeyName::ModifiedFunctionKey);
   }
-  static const KeyTable table = BuildKeyTable();
-  auto found = table.find(name);
-  if (found == table.end()) return std::nullopt;
-  return found->second;
+  for (const NamedKeyRow& row : kNamedKeys) {
+    if (row.key != press.key) continue;
+    switch (press.modifiers & ~kShift ? press.modifiers & ~kShift : press.modifiers) {
+      case 0:
+        return row.alone;
+      case kShift:
+        return row.shift;
+      case kCtrl:
+        return row.ctrl;
+      case kAlt:
+        return row.alt;
+      default:
+        return kUnknown;
+    }
+  }
+  return kUnknown;
+}
+
+Key ControlByteKey(std::uint8_t byte) {
+  if (byte == 0) return Named(KeyName::Ctrl2);  // Ctrl-2, Ctrl-@ and Ctrl-Space send NUL
+  if (byte == 127) return Char(8);              // what the Backspace key sends on most terminals
+  return Char(byte);
 }

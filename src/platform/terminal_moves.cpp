@@ -70,14 +70,5 @@ int EraseBytes(int count) {
 }
 
 std::string ProgramTabStops(const TerminalState& terminal) {
-  std::string text = kClearTabStops;
-  for (int stop : terminal.tabStops) text += CursorToColumn(stop) + kSetTabStop;
-  return text;
-}
-
-std::string UsualTabStops(int columns) {
-  std::string text = kClearTabStops;
-  for (int stop = 1 + kTabWidth; stop <= columns; stop += kTabWidth)
-    text += CursorToColumn(stop) + kSetTabStop;
-  return text;
+  return SetProgramTabStops(terminal.answers, terminal.tabStops, terminal.columns);
 }

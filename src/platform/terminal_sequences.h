@@ -25,13 +25,40 @@ inline constexpr char kStatusQuestion[] = "\x1b[5n";
 inline constexpr char kStatusWell[] = "\x1b[0n";
 inline constexpr char kStatusFault[] = "\x1b[3n";
 
-// What a crash puts back beyond the cursor and the tab stops: the plain pen (SGR 0), the left and
-// right margin mode off (DECLRMM), the cursor keys and the keypad in their normal modes (DECCKM,
-// DECKPNM).
+// The plain pen (SGR 0).
 inline constexpr char kPlainPen[] = "\x1b[m";
-inline constexpr char kMarginModeOff[] = "\x1b[?69l";
-inline constexpr char kCursorKeysNormal[] = "\x1b[?1l";
-inline constexpr char kKeypadNumeric[] = "\x1b>";
+
+// The state the drawing relies on, set at the start whatever an earlier program left: origin mode
+// off (DECOM), the scroll region the whole screen (DECSTBM, which also homes the cursor), insert
+// mode off (IRM), ASCII designated to G0 and G1 and G0 shifted in.
+inline constexpr char kOriginModeOff[] = "\x1b[?6l";
+inline constexpr char kWholeScrollRegion[] = "\x1b[r";
+inline constexpr char kInsertModeOff[] = "\x1b[4l";
+inline constexpr char kAsciiCharacterSets[] = "\x1b(B\x1b)B\x0f";
+
+// A DEC private mode set or reset (DECSET, DECRST), and the question for its setting (DECRQM).
+inline std::string PrivateMode(int mode, bool set) {
+  return kControlSequence + ("?" + std::to_string(mode)) + (set ? "h" : "l");
+}
+inline std::string AskPrivateMode(int mode) {
+  return kControlSequence + ("?" + std::to_string(mode)) + "$p";
+}
+// The questions for the cursor style and the graphic rendition (DECRQSS) and for the tab stops
+// (DECTABSR).
+inline constexpr char kAskCursorStyle[] = "\x1bP$q q\x1b\\";
+inline constexpr char kAskRendition[] = "\x1bP$qm\x1b\\";
+inline constexpr char kAskTabStops[] = "\x1b[2$w";
+
+// The cursor's place saved and put back (DECSC, DECRC); the tab stop at the cursor cleared (TBC);
+// a control sequence cut off by a crash abandoned (CAN).
+inline constexpr char kSaveCursor[] =
+    "\x1b"
+    "7";
+inline constexpr char kRestoreCursor[] =
+    "\x1b"
+    "8";
+inline constexpr char kClearTabStop[] = "\x1b[g";
+inline constexpr char kCancelSequence[] = "\x18";
 
 inline constexpr char kBell[] = "\a";
 

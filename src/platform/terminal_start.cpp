@@ -2,11 +2,9 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <tickit.h>
 // unibilium's header declares its functions without C linkage.
 extern "C" {
 #include <unibilium.h>
@@ -15,7 +13,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -24,10 +21,13 @@ extern "C" {
 #include <string>
 #include <string_view>
 
+#include "platform/keyboard_protocols.h"
 #include "platform/signals.h"
+#include "platform/terminal_answers.h"
 #include "platform/terminal_moves.h"
 #include "platform/terminal_sequences.h"
 #include "platform/terminal_state.h"
+#include "platform/terminfo_keys.h"
 
 namespace {
 
@@ -58,74 +58,80 @@ void TakeRawKeyboard(TerminalState& terminal) {
   raw.c_oflag |= OPOST | ONLCR;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(terminal.ttyFd, TCSAFLUSH, &raw);
+  // At once, and without flushing: keys typed before the start stay typed ahead.
+  tcsetattr(terminal.ttyFd, TCSANOW, &raw);
 }
 
-// What the user's terminal can do for the drawing, by its terminfo entry: erase in the current
-// background colour (bce), and repeat the last character (rep).
-void ReadDrawingAbilities(TerminalState& terminal, const char* term) {
-  if (term == nullptr) return;
-  unibi_term* entry = unibi_from_term(term);
+// What the user's terminal's terminfo entry tells: whether it erases in the current background
+// colour (bce), and the key sequences it sends. The entry is read once for both.
+void ReadTerminfo(TerminalState& terminal, const char* term) {
+  unibi_term* entry = term != nullptr && term[0] != '\0' ? unibi_from_term(term) : nullptr;
   if (entry == nullptr) return;
   terminal.erasesInColour = unibi_get_bool(entry, unibi_back_color_erase);
   terminal.repeatsCharacters = unibi_get_str(entry, unibi_repeat_char) != nullptr;
+  terminal.keys.sequences = TerminfoKeySequences(entry);
   unibi_destroy(entry);
 }
 
-// The screen goes out through the drawing's own output, so the first one need not wait for the
-// terminal library: its terminal, and the key decoder with it, is built at the first key wait
-// (BuildKeyDecoder), after the title is on the screen.
-void OpenTerminal(TerminalState& terminal) {
-  ReadDrawingAbilities(terminal, std::getenv("TERM"));
-  TakeRawKeyboard(terminal);
-  ReadTerminalSize(terminal);
-  terminal.drawing = true;
-  // Whatever the terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
-  Emit(terminal, kHideCursor);
+void WriteToTerminal(const TerminalState& terminal, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t written = write(terminal.ttyFd, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+// Puts the terminal into the state that the drawing relies on and clears it: whatever the
+// terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
+void PrepareScreen(TerminalState& terminal) {
+  Emit(terminal, DrawingStateText());
   EraseScreen(terminal, -1);
   Emit(terminal, ProgramTabStops(terminal));
+  terminal.atRow = 0;
+  terminal.rowOffset = 0;
+  terminal.columnOffset = 0;
+  terminal.shownAttribute = -1;
+  terminal.shownValid = false;
+  terminal.cursorShown = false;
+  terminal.cursorShape = 0;
+}
+
+// A run started in the background, or continued there, stops until it is in the foreground: the
+// terminal belongs to the shell until then.
+void WaitForForeground(const TerminalState& terminal) {
+  for (;;) {
+    pid_t foreground = tcgetpgrp(terminal.ttyFd);
+    if (foreground < 0 || foreground == getpgrp()) return;
+    StopProcess(SIGTTOU);
+  }
+}
+
+void OpenTerminal(TerminalState& terminal) {
+  const char* term = std::getenv("TERM");
+  ReadTerminfo(terminal, term);
+  terminal.keys.utf8 = terminal.utf8;
+  WaitForForeground(terminal);
+  TakeRawKeyboard(terminal);
+  // The questions go out before anything is changed, and their answers are in before the screen
+  // is prepared: they tell the state the run found, to be given back at its end. The keyboard
+  // is raw already, so that no answer is echoed. The keyboard protocols are asked for only when
+  // the keys come from the terminal: with standard input redirected, Ctrl-C on the terminal must
+  // stay the control character that stops the run, not a sequence that nobody reads. Their
+  // answers come before the status answer; the first one switches its protocol on.
+  std::string keyboardQuestions = terminal.inputIsConsole ? KeyboardProtocolQuestions(term) : "";
+  WriteToTerminal(terminal, StateQuestions(keyboardQuestions));
+  // The program draws with its own bytes (terminal_output.cpp) and reads the keys with its own
+  // decoder: no terminal library stands between it and the terminal.
+  terminal.drawing = true;
+  ReadTerminalSize(terminal);
+  TakeStartAnswers(terminal);
+  PrepareScreen(terminal);
   SendDrawing(terminal);
 }
 
 }  // namespace
-
-namespace {
-
-// What the terminal library writes while it is built: its own questions, modes the program has no
-// use for, and an erase of the cursor's row, which would spoil the screen already shown.
-void DropLibraryStart(TickitTerm*, const char*, size_t, void*) {}
-
-}  // namespace
-
-bool BuildKeyDecoder(TerminalState& terminal) {
-  if (terminal.term != nullptr) return true;
-  const char* term = std::getenv("TERM");
-  // The terminal library's own xterm driver reads the keys of every terminal in use.
-  std::string termType = term != nullptr && std::strncmp(term, "xterm", 5) == 0 ? term : "xterm";
-  struct TickitTermBuilder builder;
-  std::memset(&builder, 0, sizeof builder);
-  builder.termtype = termType.c_str();
-  builder.open = TickitTermBuilder::TICKIT_OPEN_FDS;
-  builder.input_fd = terminal.ttyFd;
-  builder.output_fd = -1;
-  builder.output_func = DropLibraryStart;
-  builder.output_buffersize = 16384;
-  terminal.term = tickit_term_build(&builder);
-  if (terminal.term == nullptr) return false;
-  // From here on its few writes (the end's) go to the terminal.
-  tickit_term_flush(terminal.term);
-  tickit_term_set_output_func(terminal.term, nullptr, nullptr);
-  tickit_term_set_output_fd(terminal.term, terminal.ttyFd);
-  tickit_term_set_size(terminal.term, terminal.lines, terminal.columns);
-  tickit_term_set_utf8(terminal.term, terminal.utf8);
-  terminal.keyScan.utf8 = terminal.utf8;
-  tickit_term_setctl_int(terminal.term, TICKIT_TERMCTL_ALTSCREEN, 0);
-  tickit_term_setctl_int(terminal.term, TICKIT_TERMCTL_KEYPAD_APP, 0);
-  tickit_term_bind_event(terminal.term, TICKIT_TERM_ON_KEY, TickitBindFlags(0), OnTerminalKey,
-                         nullptr);
-  tickit_term_flush(terminal.term);
-  return true;
-}
 
 TerminalStart StartTerminal(std::span<const int> tabStops) {
   TerminalState& terminal = TheTerminal();
@@ -163,35 +169,18 @@ TerminalStart StartTerminal(std::span<const int> tabStops) {
 
 namespace {
 
-// How long the end of a run waits for the terminal to answer its status question.
-constexpr int kAnswerWaitMs = 200;
-
-// Takes in whatever the terminal still has to say before the keyboard goes back to the shell:
-// the answers to the questions of the start, which a terminal may send late, and which would
-// otherwise be read as typed by the shell after the run (when standard input is not the
-// terminal, nothing of the run reads them at all). A device status question goes last; since a
-// terminal answers in order, its answer means that every earlier one has come. A terminal that
-// does not answer costs the wait once, at the end.
-void DrainTerminalAnswers(TerminalState& terminal) {
-  tickit_term_print(terminal.term, kStatusQuestion);
-  tickit_term_flush(terminal.term);
-  std::string seen;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    struct pollfd tty = {terminal.ttyFd, POLLIN, 0};
-    if (left.count() <= 0 || poll(&tty, 1, static_cast<int>(left.count())) <= 0) return;
-    char bytes[512];
-    ssize_t count = read(terminal.ttyFd, bytes, sizeof bytes);
-    if (count <= 0) return;
-    seen.append(bytes, static_cast<std::size_t>(count));
-    if (seen.find(kStatusWell) != std::string::npos ||
-        seen.find(kStatusFault) != std::string::npos) {
-      return;
-    }
-    if (seen.size() > 64) seen.erase(0, seen.size() - 8);  // keep only what may start an answer
-  }
+// Puts the terminal's cursor where the model's stands and gives the terminal back as the start
+// found it: the user's colours, tab stops, modes and cursor, and the keyboard's own modes.
+void GiveTerminalBack(TerminalState& terminal, const TextScreen& screen) {
+  int row = std::max(std::min(screen.row - terminal.rowOffset, terminal.lines), 1);
+  int column = std::max(std::min(screen.column, kScreenColumns) - terminal.columnOffset, 1);
+  GotoTerminal(terminal, row, column);
+  Emit(terminal, kPlainPen);
+  terminal.shownAttribute = -1;
+  SendDrawing(terminal);
+  WriteToTerminal(terminal, CrashRestoreText(terminal));
+  terminal.keys.unambiguous = false;  // the keyboard protocol has been given back
+  tcsetattr(terminal.ttyFd, TCSADRAIN, &terminal.savedModes);
 }
 
 }  // namespace
@@ -199,25 +188,43 @@ void DrainTerminalAnswers(TerminalState& terminal) {
 void EndTerminal(TextScreen& screen) {
   TerminalState& terminal = TheTerminal();
   if (terminal.ended) return;
+  terminal.ending = true;
   screen.cursorShown = false;
   DrawModel(screen);
   terminal.ended = true;
-  if (!terminal.drawing || !BuildKeyDecoder(terminal)) return;
-  tickit_term_print(terminal.term, UsualTabStops(terminal.columns).c_str());
-  tickit_term_goto(terminal.term, std::max(std::min(screen.row, terminal.lines), 1) - 1,
-                   std::min(screen.column, kScreenColumns) - 1);
-  TickitPen* plain = tickit_pen_new();
-  tickit_term_setpen(terminal.term, plain);
-  tickit_pen_unref(plain);
-  DrainTerminalAnswers(terminal);
-  if (terminal.shapeChanged) tickit_term_print(terminal.term, kTerminalsOwnCursor);
-  tickit_term_print(terminal.term, kShowCursor);
-  tickit_term_flush(terminal.term);
-  tickit_term_teardown(terminal.term);
-  tickit_term_flush(terminal.term);
-  tcsetattr(terminal.ttyFd, TCSADRAIN, &terminal.savedModes);
-  tickit_term_unref(terminal.term);
-  terminal.term = nullptr;
+  if (!terminal.drawing) return;
+  GiveTerminalBack(terminal, screen);
+}
+
+bool TakeJobControlSignals(TextScreen& screen) {
+  int signal = TakeSuspendSignal();
+  bool continued = TakeContinued();
+  if (signal == 0 && !continued) return false;
+  TerminalState& terminal = TheTerminal();
+  bool active = terminal.drawing && !terminal.ended;
+  if (signal != 0) {
+    // A process in the background gives the terminal back as well, instead of stopping again.
+    HoldTerminalStops(true);
+    if (active) GiveTerminalBack(terminal, screen);
+    HoldTerminalStops(false);
+    StopProcess(signal);
+  }
+  if (!active) return false;
+  WaitForForeground(terminal);
+  TakeContinued();
+  // Continued, by a shell's fg or by SIGCONT after any stop: the terminal may have been used by
+  // another program meanwhile, so it is taken and prepared again, to be drawn whole.
+  HoldTerminalStops(true);
+  TakeRawKeyboard(terminal);
+  ReadTerminalSize(terminal);
+  PrepareScreen(terminal);
+  if (!terminal.keyboardSwitchOn.empty()) {
+    Emit(terminal, terminal.keyboardSwitchOn);
+    terminal.keys.unambiguous = true;
+  }
+  SendDrawing(terminal);
+  HoldTerminalStops(false);
+  return true;
 }
 
 void ReadTerminalSize(TerminalState& terminal) {
@@ -226,8 +233,6 @@ void ReadTerminalSize(TerminalState& terminal) {
     terminal.lines = size.ws_row;
     terminal.columns = size.ws_col;
   }
-  if (terminal.term != nullptr)
-    tickit_term_set_size(terminal.term, terminal.lines, terminal.columns);
   // A terminal that tells no size (some pseudo-terminals say 0 by 0) is taken to be the PC's.
   if (terminal.lines <= 0 || terminal.columns <= 0) {
     terminal.lines = kScreenRows;
@@ -236,10 +241,9 @@ void ReadTerminalSize(TerminalState& terminal) {
 }
 
 std::string CrashRestoreText(const TerminalState& terminal) {
-  std::string text = std::string(kPlainPen) + kShowCursor + kMarginModeOff + kCursorKeysNormal +
-                     kKeypadNumeric + UsualTabStops(terminal.columns);
-  if (terminal.shapeChanged) text += kTerminalsOwnCursor;
-  return text;
+  // A keyboard protocol pushed on top of the terminal's state is popped first.
+  return terminal.keyboardGiveBack +
+         RestoreText(terminal.answers, terminal.tabStops, terminal.shapeChanged, terminal.columns);
 }
 
 TerminalState& TheTerminal() {

@@ -1,6 +1,7 @@
-// The terminal's start and end: whether standard input and output are the console, the keyboard
-// taken raw and the terminal library set up at the start; at the end, the terminal's late answers
-// drained and the terminal given back as it was. A crash puts it back through the signal layer.
+// The terminal's start and end: whether standard input and output are the console, the state the
+// terminal is in asked, the keyboard taken raw and the terminal prepared for the drawing at the
+// start; at the end, the terminal given back as the start found it. A crash and a stop from
+// outside put it back through the signal layer.
 #pragma once
 
 #include <span>
@@ -17,15 +18,19 @@ struct TerminalStart {
 };
 
 // Opens the controlling terminal when there is one, notes whether standard input and standard
-// output are that console, takes the keyboard raw, sets the terminal library up and installs the
-// signal handlers. The terminal's tab stops go to the columns `tabStops` (ascending) while the
-// program runs, so that one tab byte can move the cursor over blanks up to one of them. Without a
-// terminal that can be driven the run goes on by the redirected rules: text and keys as plain
-// bytes. When the signal handling cannot be had, nothing is changed and `started` is false.
+// output are that console, takes the keyboard raw (keys typed before stay typed ahead), asks the
+// terminal its state and reads the answers, sets the terminal library up, puts the terminal into
+// the state the drawing relies on and installs the signal handlers. The terminal's tab stops go to
+// the columns `tabStops` (ascending) while the program runs, so that one tab byte can move the
+// cursor over blanks up to one of them. Without a terminal that can be driven the run goes on by
+// the redirected rules: text and keys as plain bytes. When the signal handling cannot be had,
+// nothing is changed and `started` is false.
 TerminalStart StartTerminal(std::span<const int> tabStops);
 
 // Gives the terminal back after drawing the last of `screen`: the visible cursor at the model's
-// cursor in the user's own shape, colours reset, the usual tab stops, modes as they were, and
-// the terminal's late answers to the start's questions taken in, so that the shell does not read
-// them. The screen's content stays. Safe to call more than once.
+// cursor, and the colours, tab stops, cursor style and modes as the terminal told them at the
+// start (its usual ones where it told nothing); a scroll region, origin or insert mode or
+// character set left over from before the run stays reset. Nothing is read from the terminal,
+// so keys typed behind the last key the run took stay for the shell. The screen's content stays.
+// Safe to call more than once.
 void EndTerminal(TextScreen& screen);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <termios.h>
-#include <tickit.h>
+
 #include <array>
 #include <deque>
 #include <string>
@@ -12,17 +12,18 @@
 
 #include "console/keys.h"
 #include "console/screen_record.h"
-#include "platform/key_sequence_guard.h"
+#include "platform/key_decoder.h"
+#include "platform/terminal_answers.h"
 
 struct TerminalState {
   int ttyFd = -1;
-  TickitTerm* term = nullptr;
+  bool drawing = false;  // the grid is shown on the terminal
   bool inputIsConsole = false;
   bool outputIsConsole = false;
-  bool outputIsPipe = false;  // standard output is redirected to a pipe or a socket
   bool utf8 = false;
   bool erasesInColour = false;     // erased cells take the current background (terminfo's bce)
   bool repeatsCharacters = false;  // REP repeats the last character written (terminfo's rep)
+  bool outputIsPipe = false;       // standard output is redirected to a pipe or a socket
   struct termios savedModes {};
   bool modesSaved = false;
   int lines = 0;
@@ -36,40 +37,43 @@ struct TerminalState {
   int cursorShape = 0;  // 0 the terminal's own, else the DECSCUSR shape last set
   bool shapeChanged = false;
   bool ended = false;
+  bool ending = false;        // the end has begun: a failed write no longer stops the run
+  bool outputFailed = false;  // a write to redirected standard output has failed
+  // What the terminal told of its state before the run.
+  TerminalAnswers answers;
+  // Keys typed before or during the start, decoded while the answers were read; they go to the
+  // keyboard's queue at its first read.
+  std::deque<Key> earlyKeys;
   // Where the terminal's cursor stands after what was sent, 1-based (column 81: just behind the
   // last column); 0 when not known.
   int atRow = 0;
   int atColumn = 0;
   std::vector<int> tabStops;  // the program's tab stops, ascending
-  KeySequenceScan keyScan;    // where the terminal's input stands for the sequence guard
+  KeyDecoder keys;            // where the terminal's input stands, and its key sequences
+  // The keyboard protocol switched on (keyboard_protocols.h), if any: the sequence that did it
+  // (to send again after the terminal was given back for a while) and the one that gives it back.
+  std::string keyboardSwitchOn;
+  std::string keyboardGiveBack;
   // The drawing's bytes not yet written to the terminal (terminal_output.cpp).
   std::string out;
-  bool drawing = false;  // the grid is shown on the terminal
   // The first row and column of the grid the terminal shows, less one: a terminal smaller than
   // the grid shows the part around the cursor.
   int rowOffset = 0;
   int columnOffset = 0;
   // The run's screen model, once it was presented: what a host call shows before it waits.
   TextScreen* screen = nullptr;
-  // The queue that the decoder's key events go to while bytes are being pushed to it.
-  std::deque<Key>* keysInto = nullptr;
 };
 
 TerminalState& TheTerminal();
 
-// The terminal library's key event handler: puts the key of the event at the end of the queue
-// that bytes are being pushed for (`keysInto`), or drops the event when the program does not know
-// its key.
-int OnTerminalKey(TickitTerm* term, TickitEventFlags flags, void* info, void* user);
-
-// Gives bytes that the terminal sent to the key decoder, past the sequence guard; the keys
-// decoded go to `queue` through OnTerminalKey.
+// Gives bytes that the terminal sent to the key decoder: the keys go to the end of `queue` (a key
+// the program does not know as well, for the key wait of a stop); an answer tells of the state the
+// run found (`answers`) or of a keyboard protocol, which it then switches on.
 void PushTerminalBytes(TerminalState& terminal, std::string_view bytes, std::deque<Key>& queue);
 
-// Lets the decoder take a key sequence whose wait for more bytes is over as it stands. Returns
-// the milliseconds it still waits for the rest of one, or -1 when nothing is pending. A key so
-// taken goes to `queue`.
-int CheckKeyWait(TerminalState& terminal, std::deque<Key>& queue);
+// The wait for the rest of a key sequence is over: what is held back is taken as it stands, its
+// keys going to `queue`.
+void EndKeyWait(TerminalState& terminal, std::deque<Key>& queue);
 
 // The terminal's colours for a cell attribute: palette indexes 0 to 15 for the foreground (8 to
 // 15 the bright entries), 0 to 7 for the background, and blink.
@@ -83,11 +87,11 @@ TerminalPen PenForAttribute(CellAttribute attribute);
 // Asks the terminal its size; one that tells none counts as 80 by 25.
 void ReadTerminalSize(TerminalState& terminal);
 
-// The drawing's output (terminal_output.cpp). Emit adds bytes; SetPen adds the colours of
-// `attribute` unless they are the ones last sent (-1 in `shownAttribute`: nothing known);
-// SendDrawing writes what was added to the terminal, and keeps it when there is no terminal
-// descriptor. EraseScreen blanks the whole terminal in `attribute` (-1: the terminal's own
-// colours).
+// The terminal's output, the drawing's and the start's and end's (terminal_output.cpp). Emit adds
+// bytes; SetPen adds the colours of `attribute` unless they are the ones last sent (-1 in
+// `shownAttribute`: nothing known); SendDrawing writes what was added to the terminal, and keeps
+// it when there is no terminal descriptor. EraseScreen blanks the whole terminal in `attribute`
+// (-1: the terminal's own colours).
 void Emit(TerminalState& terminal, std::string_view bytes);
 void SetPen(TerminalState& terminal, CellAttribute attribute);
 void SendDrawing(TerminalState& terminal);
@@ -101,10 +105,6 @@ void EraseTerminalRows(TerminalState& terminal, int top, int bottom);
 // The terminal's cursor to terminal row and column (1-based) in absolute terms.
 void GotoTerminal(TerminalState& terminal, int row, int column);
 
-// Builds the terminal library's terminal, the key decoder of the terminal's input, unless it is
-// there (terminal_start.cpp). False when it cannot be built.
-bool BuildKeyDecoder(TerminalState& terminal);
-
 // After a change of the terminal's size: reads the size, erases the terminal and puts the tab
 // stops back; the next DrawModel draws all of the grid that the terminal shows.
 void DrawAnew(TerminalState& terminal);
@@ -113,6 +113,17 @@ void DrawAnew(TerminalState& terminal);
 // without looking at signals; the terminal's end uses it directly.
 void DrawModel(TextScreen& screen);
 
-// What a crash writes to the terminal: colours reset, cursor shown, keypad and margin modes off,
-// the usual tab stops and, once it was changed, the terminal's own cursor shape.
+// What a crash writes to the terminal: the terminal given back as the start found it.
 std::string CrashRestoreText(const TerminalState& terminal);
+
+// Reads the answers to the start's questions: the terminal's input one byte at a time up to the
+// answer to the status question, which comes last, so that no byte behind it is read; keys typed
+// before or during the start go to `earlyKeys`. A terminal that does not answer costs a short
+// wait, once.
+void TakeStartAnswers(TerminalState& terminal);
+
+// Acts on a job-control signal that has arrived: a stop (SIGTSTP, SIGTTIN, SIGTTOU) gives the
+// terminal back with the cursor at `screen`'s and stops the process; once continued (also after
+// a stop from outside), the keyboard is taken raw again and the terminal prepared as at the
+// start. Returns true then: `screen` must be drawn whole again.
+bool TakeJobControlSignals(TextScreen& screen);

@@ -135,7 +135,10 @@ TEST(Dialogue, BreakAtThePathPromptLeavesTheFileAsItWas) {
   EXPECT_EQ(run->status, 130);
   EXPECT_EQ(ReadFile(options.directory + "/default.pth"), "keep\\me\\\r\n");
   EXPECT_TRUE(run->cursorVisible);
-  EXPECT_EQ(run->output.substr(run->output.rfind("\x1b[0 q")).substr(0, 5), "\x1b[0 q");
+  // The style the terminal told at the start comes back (libvterm: a blinking block).
+  std::size_t restored = run->output.rfind(" q");
+  ASSERT_NE(restored, std::string::npos);
+  EXPECT_EQ(run->output.substr(restored - 3, 5), "\x1b[1 q");
 }
 
 TEST(Dialogue, WholeRunWithANewPath) {

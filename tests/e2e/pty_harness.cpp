@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -40,6 +41,7 @@ int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
   if (prop == VTERM_PROP_CURSORVISIBLE) run->cursorVisible = value->boolean;
   if (prop == VTERM_PROP_CURSORSHAPE) run->cursorShape = value->number;
   if (prop == VTERM_PROP_ALTSCREEN) run->altScreen = value->boolean;
+  if (prop == VTERM_PROP_REVERSE) run->reverseScreen = value->boolean;
   return 1;
 }
 
@@ -146,6 +148,11 @@ TerminalRun* StartRun(const RunOptions& options) {
       int fd = open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0 || dup2(fd, 1) < 0) _exit(122);
     }
+    if (options.fileSizeLimit >= 0) {
+      struct rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit),
+                             static_cast<rlim_t>(options.fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     setenv("TERM", options.term.c_str(), 1);
     setenv("LC_ALL", options.locale.c_str(), 1);
     if (options.addressSpaceLimit > 0) {
@@ -174,6 +181,10 @@ TerminalRun* StartRun(const RunOptions& options) {
   gCallbacks.settermprop = OnTermProp;
   vterm_screen_set_callbacks(run->screen, &gCallbacks, run);
   vterm_screen_reset(run->screen, 1);
+  if (!options.terminalStateBefore.empty()) {
+    vterm_input_write(run->vterm, options.terminalStateBefore.data(),
+                      options.terminalStateBefore.size());
+  }
   return run;
 }
 
@@ -272,6 +283,21 @@ bool WaitForExit(TerminalRun& run, int ms) {
   while (!run.exited && NowMs() < end) Pump(run, 20);
   Pump(run, 20);
   return run.exited;
+}
+
+bool WaitForStop(TerminalRun& run, int ms) {
+  long long end = NowMs() + ms;
+  for (;;) {
+    std::ifstream stat("/proc/" + std::to_string(run.pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t close = text.rfind(')');
+    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') {
+      Pump(run, 20);
+      return true;
+    }
+    if (NowMs() >= end) return false;
+    Pump(run, 20);
+  }
 }
 
 ScreenCellView CellAt(TerminalRun& run, int row, int column) {

@@ -26,6 +26,9 @@ struct RunOptions {
   std::string locale = "C.UTF-8";
   std::string stdinFile;   // empty: the terminal; else redirected from this file
   std::string stdoutFile;  // empty: the terminal; else redirected to this file
+  // What the terminal received before the program started (a state another program left).
+  std::string terminalStateBefore;
+  long fileSizeLimit = -1;  // bytes, as ulimit -f sets it; -1 for none
   // Limits of the program's process, as ulimit -v and -n set them; 0 leaves the test's own.
   std::size_t addressSpaceLimit = 0;  // bytes
   int fileLimit = 0;                  // descriptors
@@ -44,6 +47,7 @@ struct TerminalRun {
   bool cursorVisible = true;
   int cursorShape = 0;  // 0: never set; else the emulator's shape number
   bool altScreen = false;
+  bool reverseScreen = false;
   struct termios modesBefore {};
   int stdoutRead = -1;  // with RunOptions::stdoutPipe, non-blocking
   // Keys were sent that the program has not been seen to read yet; and the bytes it had read by
@@ -83,6 +87,8 @@ bool WaitForKeyRead(TerminalRun& run, int ms = 5000);
 bool WaitForText(TerminalRun& run, int row, int column, const std::string& text, int ms = 5000);
 // Pumps until the program ends, or `ms` pass; then `status` holds its exit status.
 bool WaitForExit(TerminalRun& run, int ms = 5000);
+// Pumps until the program is stopped (by SIGTSTP or the like), or `ms` pass.
+bool WaitForStop(TerminalRun& run, int ms = 5000);
 
 // Changes the terminal's size, as a user dragging the window would.
 void ResizeTerminal(TerminalRun& run, int rows, int columns);

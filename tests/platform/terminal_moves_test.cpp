@@ -31,7 +31,9 @@ TEST(TerminalMoves, ShortestMoveRightWithinARow) {
 }
 
 TEST(TerminalMoves, TabStopsAreSetAndPutBack) {
-  EXPECT_EQ(ProgramTabStops(WithListingStops()),
+  TerminalState terminal = WithListingStops();
+  terminal.columns = 80;
+  EXPECT_EQ(ProgramTabStops(terminal),
             "\x1b[3g\x1b[10G\x1bH\x1b[30G\x1bH\x1b[40G\x1bH\x1b[50G\x1bH\x1b[60G\x1bH\x1b[62G\x1bH"
             "\x1b[70G\x1bH");
   EXPECT_EQ(UsualTabStops(30), "\x1b[3g\x1b[9G\x1bH\x1b[17G\x1bH\x1b[25G\x1bH");

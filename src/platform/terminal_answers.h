@@ -1,0 +1,74 @@
+// What the start asks the terminal about the state it is in, the answers read back, and the
+// bytes that put that state back at every end of a run (private to the terminal files). The
+// terminal's tab stops are its own as well: the program sets its own while it runs.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The DEC private modes that a run changes: asked at the start, set for the drawing, and put back
+// as answered at every end; where the terminal gives no answer, to the mode's usual setting. A
+// mode that a later part of the program switches (a keyboard protocol, say) is added here, and is
+// then asked and given back with the others; a protocol that is pushed and popped instead (no
+// DEC mode) is pushed beside DrawingStateText and popped at the start of RestoreText.
+struct RestoredMode {
+  int number;
+  bool usuallySet;  // the setting of a terminal that does not answer
+};
+inline constexpr RestoredMode kRestoredModes[] = {
+    {5, false},   // reverse screen: off while the program draws its colours
+    {7, true},    // autowrap: on, as the drawing and the error report expect
+    {12, false},  // cursor blink: a blinking cursor shape switches it on some terminals
+    {25, true},   // cursor shown: hidden while the program writes and waits for single keys
+};
+inline constexpr int kRestoredModeCount = sizeof kRestoredModes / sizeof kRestoredModes[0];
+
+// A DEC private mode's state as the terminal reports it (DECRPM): no answer yet, set, reset, or
+// one that cannot be changed or is not known (nothing to put back).
+enum ModeAnswer { kNoAnswer = 0, kModeSet = 1, kModeReset = 2, kModeFixed = 3 };
+
+struct TerminalAnswers {
+  std::array<int, kRestoredModeCount> modes{};  // ModeAnswer of each mode of kRestoredModes
+  int cursorStyle = -1;                         // DECSCUSR number, -1 unanswered
+  std::string rendition;                        // the SGR parameters answered, empty unanswered
+  std::vector<int> tabStops;                    // columns of the tab stops answered
+  bool tabStopsAnswered = false;
+  bool statusAnswered = false;  // the status question, asked last, has its answer
+};
+
+// The questions of the start, sent before anything is changed: each listed mode (DECRQM), the
+// cursor style and the graphic rendition (DECRQSS), the tab stops (DECTABSR), then
+// `otherQuestions` (those of the keyboard protocols); last the status question (DSR): a terminal
+// answers in order, so its answer is the last one to come.
+std::string StateQuestions(std::string_view otherQuestions);
+
+// Takes one answer of the terminal, whole as the key decoder read it (its introducer in the
+// seven- or the eight-bit form, a string with its terminator), into `answers` when it answers one
+// of the start's questions; any other answer leaves them as they are.
+void TakeStateAnswer(std::string_view answer, TerminalAnswers& answers);
+
+// What the start sends before its first clear, so that the drawing finds the terminal as it
+// expects: the scroll region the whole screen, origin and insert mode off, reverse screen off,
+// autowrap on, ASCII designated and shifted in, the cursor hidden.
+std::string DrawingStateText();
+
+// The sequences that clear every tab stop and set the usual ones (every eighth column) on a
+// terminal `columns` wide.
+std::string UsualTabStops(int columns);
+
+// The sequences that set `programStops` as the terminal's tab stops on a terminal `columns` wide.
+// The terminal's own are cleared first: one by one where it has told them, so that stops it
+// keeps beyond its last column (which no cursor move reaches to set them again) stay; else all
+// at once.
+std::string SetProgramTabStops(const TerminalAnswers& answers, const std::vector<int>& programStops,
+                               int columns);
+
+// The bytes that give the terminal back as it was before the run: the colours, the tab stops
+// (`programStops` cleared and the terminal's own set again; a terminal that told none gets one
+// every eighth column), each mode of kRestoredModes and the cursor style as answered. The cursor
+// stays where it is. A cursor style that was never answered is reset to the terminal's own only
+// once `shapeChanged`.
+std::string RestoreText(const TerminalAnswers& answers, const std::vector<int>& programStops,
+                        bool shapeChanged, int columns);

@@ -1,0 +1,278 @@
+// The edges of a run on a terminal: the state the start finds, keys typed before the start and
+// behind the last key, stop and continue, signals from outside, and standard output that fails.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include <vterm.h>
+
+#include "e2e/pty_harness.h"
+
+namespace {
+
+const std::string kTitle = "                        LISTING OF COMPUTRAC/METASTOCK FILES";
+const std::string kAnswerPrompt = "                            Press <Y> or <ENTER> for no? ";
+const std::string kPathPrompt = "                                  Enter Path...";
+const std::string kHitAnyKey = "Hit any key to return to system";
+constexpr int kWhite = 15, kRed = 1;
+
+std::string Fit(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+RunOptions InDirectory(const std::string& dataPath = "") {
+  RunOptions options;
+  options.directory = MakeTempDirectory();
+  if (!dataPath.empty()) WriteFile(options.directory + "/default.pth", dataPath);
+  return options;
+}
+
+// A data directory `data` with `entries` entries, named by default.pth.
+RunOptions WithListing(int entries) {
+  RunOptions options = InDirectory("data\\\r\n");
+  std::system(("mkdir -p '" + options.directory + "/data'").c_str());
+  std::vector<MasterEntry> list;
+  for (int i = 1; i <= entries; ++i) list.push_back({i, 5, "ENTRY " + std::to_string(i), "T"});
+  WriteFile(options.directory + "/data/master", MasterFile(entries, list));
+  return options;
+}
+
+// Pumps until some row of the screen holds `text` with the frame complete (the program waits for
+// a key or has ended), or `ms` pass.
+bool WaitForTextAnywhere(TerminalRun& run, const std::string& text, int ms = 5000) {
+  for (int waited = 0; waited <= ms; waited += 20) {
+    if (run.exited || WaitsForKey(run)) {
+      for (const std::string& row : ScreenRows(run)) {
+        if (row.find(text) != std::string::npos) return true;
+      }
+    }
+    Pump(run, 20);
+  }
+  return false;
+}
+
+void ExpectWhiteOnRed(TerminalRun& run) {
+  for (int row : {1, 5, 11, 20, 25}) {
+    for (int column : {1, 40, 80}) {
+      ScreenCellView cell = CellAt(run, row, column);
+      EXPECT_EQ(cell.foreground, kWhite) << row << "," << column;
+      EXPECT_EQ(cell.background, kRed) << row << "," << column;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(TerminalEnds, StartResetsWhatAnEarlierProgramLeft) {
+  struct Case {
+    const char* name;
+    std::string state;
+  };
+  const Case cases[] = {
+      {"scroll region", "\x1b[5;10r"},  {"origin mode in a scroll region", "\x1b[5;10r\x1b[?6h"},
+      {"line drawing in G0", "\x1b(0"}, {"line drawing in G1, shifted out", "\x1b)0\x0e"},
+      {"insert mode", "\x1b[4h"},       {"reverse screen", "\x1b[?5h"},
+      {"autowrap off", "\x1b[?7l"},
+  };
+  for (const Case& c : cases) {
+    RunOptions options = InDirectory("c:\\\r\n");
+    options.terminalStateBefore = c.state;
+    ProgramRun run(options);
+    ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << c.name << ": " << RowText(*run, 13);
+    EXPECT_EQ(RowText(*run, 6), Fit(kTitle)) << c.name;
+    EXPECT_EQ(RowText(*run, 9), Fit("                      Current Default Path is --> c:\\"))
+        << c.name;
+    ExpectWhiteOnRed(*run);
+    EXPECT_FALSE(run->reverseScreen) << c.name;
+    // Overwriting, as the program's own screen does: abc, Left, Left, x gives axc.
+    SendKeys(*run, "abc\x1b[D\x1b[Dx");
+    EXPECT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt + "axc "))
+        << c.name << ": " << RowText(*run, 13);
+  }
+}
+
+TEST(TerminalEnds, KeysTypedBeforeTheStartAreKept) {
+  RunOptions options = InDirectory("c:\\\r\n");
+  ProgramRun run(options);
+  SendKeys(*run, "y");  // typed while the program starts, before it has taken the keyboard
+  ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt + "y")) << RowText(*run, 13);
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForText(*run, 20, 1, kPathPrompt)) << RowText(*run, 13);
+}
+
+TEST(TerminalEnds, KeysTypedBehindTheLastKeyStayForTheNextProgram) {
+  struct Case {
+    const char* name;
+    RunOptions options;
+    bool listing;  // answer the prompt first, then the closing prompt is the last wait
+    std::string lastWait;
+  };
+  Case cases[] = {
+      {"closing prompt", WithListing(0), true, "PRESS ANY KEY"},
+      {"key wait of an error stop", InDirectory(), false, kHitAnyKey},
+  };
+  for (Case& c : cases) {
+    ProgramRun run(c.options);
+    if (c.listing) {
+      ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << c.name;
+      SendKeys(*run, "\r");
+    }
+    ASSERT_TRUE(WaitForTextAnywhere(*run, c.lastWait)) << c.name;
+    SendKeys(*run, "xecho hi");  // one burst: the first key ends the run
+    ASSERT_TRUE(WaitForExit(*run)) << c.name;
+    EXPECT_EQ(UnreadTerminalInput(*run), 7) << c.name;  // "echo hi" waits for the shell
+    ExpectModesGivenBack(*run);
+  }
+}
+
+TEST(TerminalEnds, RedirectedInputIsReadNoFurtherThanTheKeysTaken) {
+  // The keys: Enter keeps the path, x ends the empty listing's closing prompt; the rest is for
+  // the program that reads next. Without a terminal (setsid), the run reads only its input.
+  std::string dir = WithListing(0).directory;
+  WriteFile(dir + "/keys", "\rxMORE\n");
+  const char* commands[] = {
+      "{ \"$0\" > /dev/null; cat; } < keys > out",      // a file: positioned back
+      "cat keys | { \"$0\" > /dev/null; cat; } > out",  // a pipe: read no further
+  };
+  for (const char* command : commands) {
+    std::string line = "cd '" + dir + "' && setsid -w sh -c '" +
+                       std::regex_replace(command, std::regex("'"), "'\\''") + "' " +
+                       KAVORIN_BINARY;
+    ASSERT_EQ(std::system(line.c_str()), 0) << command;
+    EXPECT_EQ(ReadFile(dir + "/out"), "MORE\n") << command;
+  }
+}
+
+TEST(TerminalEnds, EverySignalThatWouldEndTheProcessGoesThroughTheEnding) {
+  for (int signal :
+       {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR, SIGRTMIN + 2}) {
+    ProgramRun run(InDirectory());
+    ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
+    kill(run->pid, signal);
+    ASSERT_TRUE(WaitForExit(*run)) << signal;
+    EXPECT_EQ(run->status, 128 + signal) << signal;
+    ExpectModesGivenBack(*run);
+    EXPECT_EQ(UnreadTerminalInput(*run), 0) << signal;
+  }
+}
+
+TEST(TerminalEnds, FileSizeLimitFailsTheWriteAsDiskFull) {
+  // The log cannot grow past its 100 bytes: the run stops with 61 instead of being killed.
+  RunOptions options = WithListing(3);
+  const std::string log(100, 'L');
+  WriteFile(options.directory + "/dte.fle", log);
+  options.fileSizeLimit = 100;
+  ProgramRun run(options);
+  ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt));
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForTextAnywhere(*run, "Disk full in module KAVORIN"));
+  ASSERT_TRUE(WaitForTextAnywhere(*run, kHitAnyKey));
+  SendKeys(*run, "x");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 61);
+  EXPECT_EQ(ReadFile(options.directory + "/dte.fle").substr(0, 100), log);
+  ExpectModesGivenBack(*run);
+}
+
+TEST(TerminalEnds, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    ProgramRun run(InDirectory("c:\\\r\n"));
+    ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt));
+    SendKeys(*run, "y\r");
+    ASSERT_TRUE(WaitForText(*run, 20, 1, kPathPrompt));
+    kill(run->pid, signal);
+    ASSERT_TRUE(WaitForStop(*run)) << signal;
+    ExpectModesGivenBack(*run);
+    EXPECT_EQ(UnreadTerminalInput(*run), 0) << signal;
+    // Another program uses the terminal meanwhile.
+    const std::string other = "\x1b[m\x1b[2J\x1b[Hshell";
+    vterm_input_write(run->vterm, other.data(), other.size());
+    kill(run->pid, SIGCONT);
+    ASSERT_TRUE(WaitForText(*run, 6, 1, kTitle)) << signal;
+    EXPECT_EQ(RowText(*run, 20), Fit(kPathPrompt)) << signal;
+    EXPECT_EQ(RowText(*run, 1), Fit("")) << signal;
+    ExpectWhiteOnRed(*run);
+    SendKeys(*run, "abc");
+    EXPECT_TRUE(WaitForText(*run, 20, 1, kPathPrompt + "abc")) << signal;
+    SendKeys(*run, "\x03");
+    ASSERT_TRUE(WaitForText(*run, 21, 1, kHitAnyKey));
+    SendKeys(*run, "x");
+    ASSERT_TRUE(WaitForExit(*run));
+    EXPECT_EQ(run->status, 130);
+    ExpectModesGivenBack(*run);
+  }
+}
+
+// A keyboard protocol switched on is given back with the rest at a stop and switched on again
+// when the run continues: then an Escape typed before a key is the Escape key again.
+TEST(TerminalEnds, StopGivesTheKeyboardProtocolBackAndContinueSwitchesItOnAgain) {
+  ProgramRun run(InDirectory("c:\\\r\n"));
+  ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt));
+  SendKeys(*run, "\x1b[?0u");  // the terminal's answer to the kitty protocol's question
+  SendKeys(*run, "y\r");
+  ASSERT_TRUE(WaitForText(*run, 20, 1, kPathPrompt));
+  std::size_t on = run->output.find("\x1b[>1u");
+  ASSERT_NE(on, std::string::npos);
+  kill(run->pid, SIGTSTP);
+  ASSERT_TRUE(WaitForStop(*run));
+  std::size_t off = run->output.find("\x1b[<u", on);
+  ASSERT_NE(off, std::string::npos);
+  kill(run->pid, SIGCONT);
+  ASSERT_TRUE(WaitForText(*run, 6, 1, kTitle));
+  EXPECT_NE(run->output.find("\x1b[>1u", off), std::string::npos);
+  SendKeys(*run, "\x1bqrs");  // Escape and q typed fast: with the protocol on, two keys
+  EXPECT_TRUE(WaitForText(*run, 20, 1, Fit(kPathPrompt + "qrs"))) << RowText(*run, 20);
+  SendKeys(*run, "\x1b[99;5u");  // Ctrl-C, as the protocol sends it
+  ASSERT_TRUE(WaitForText(*run, 21, 1, kHitAnyKey));
+  SendKeys(*run, "x");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 130);
+  EXPECT_GT(run->output.rfind("\x1b[<u"), run->output.rfind("\x1b[>1u"));
+}
+
+TEST(TerminalEnds, FullStandardOutputStopsWithTheReportOnStandardError) {
+  RunOptions options = WithListing(3);
+  options.stdoutFile = "/dev/full";
+  ProgramRun run(options);
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 61);
+  // Standard error is the terminal here.
+  EXPECT_TRUE(WaitForTextAnywhere(*run, "Disk full in module KAVORIN  at address ", 0));
+  EXPECT_EQ(ReadFile(options.directory + "/default.pth"), "data\\\r\n");
+  ExpectModesGivenBack(*run);
+}
+
+TEST(TerminalEnds, ClosedPipeOnStandardOutputEndsQuietlyAsSigpipe) {
+  // As `kavorin | head -c 5`: the reader takes 5 bytes and goes; the next write finds no reader.
+  RunOptions options = WithListing(20);
+  std::string fifo = options.directory + "/out";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  options.stdoutFile = fifo;
+  ProgramRun run(options);
+  int reader = open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  char head[5];
+  std::size_t got = 0;
+  while (got < sizeof head) {
+    ssize_t count = read(reader, head + got, sizeof head - got);
+    ASSERT_GT(count, 0);
+    got += static_cast<std::size_t>(count);
+  }
+  close(reader);
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 141);
+  for (const std::string& row : ScreenRows(*run))
+    EXPECT_EQ(row.find("in module"), std::string::npos);
+  // What was logged is whole.
+  std::string log = ReadFile(options.directory + "/dte.fle");
+  EXPECT_TRUE(log.empty() || log.substr(log.size() - 2) == "\r\n") << log;
+  EXPECT_EQ(ReadFile(options.directory + "/default.pth"), "data\\\r\n");
+  ExpectModesGivenBack(*run);
+}
