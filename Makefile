@@ -54,6 +54,7 @@ bench: setup
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bench/page_bytes || true
 	$(BUILD)-bench/bench/listing_speed || true
+	$(BUILD)-bench/bench/listing_big_directory || true
 	$(BUILD)-bench/bench/start_time || true
 	$(BUILD)-bench/bench/peak_memory || true
 	$(BUILD)-bench/bench/mbf_exhaustive || true

@@ -1,11 +1,12 @@
 // The least file work a listing of a directory file can do per entry, as the yardstick of the
 // listing benchmark: one read of the entry's 53-byte record, then for the log one open, the lock
-// that keeps a second run out until the close, a look at the log's last 128 bytes for an end
-// mark, one write of the line at the place found, one close.
+// that keeps a second run out until the close, its size from fstat, a look at the log's last 128
+// bytes for an end mark, one write of the line at the place found, one close.
 // No screen, no keys, no name resolution, nothing of the program's own code.
 //
 // Usage: listing_floor MASTER LOG. Exits 0 after the last entry, 1 when a file fails.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,8 +45,9 @@ bool InLoggedName(const unsigned char* bytes, ssize_t length, ssize_t at) {
 // Where the next line goes: the first Ctrl-Z in the last 128 bytes that is not part of a logged
 // name, else the end.
 off_t AppendPosition(int log) {
-  off_t size = lseek(log, 0, SEEK_END);
-  if (size < 0) return -1;
+  struct stat status;
+  if (fstat(log, &status) != 0) return -1;
+  off_t size = status.st_size;
   off_t scanned = size > kTailLength ? size - kTailLength : 0;
   off_t start = scanned > kNameLength ? scanned - kNameLength : 0;
   unsigned char tail[kTailLength + kNameLength];

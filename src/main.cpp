@@ -32,7 +32,7 @@ int main() {
   try {
     screen.emplace();
     Keyboard keyboard;
-    TerminalStart start = StartTerminal(kListingColumns);
+    TerminalStart start = StartTerminal(kListingGlyphColumns);
     if (!start.started) {
       ReportStartFailure("no file descriptor left for the signal handling");
       return kTooManyFiles;

@@ -41,18 +41,20 @@ void CreateEmptyFile(const std::string& path, OpenMode mode, const CallSite& sit
   if (failure != HostCondition::None) RaiseError(CreateFailureError(failure, mode), site);
 }
 
-// The handle of `path` opened for `mode`, with the creation and the retries of the modes that
-// write; `created` is set on the open that follows a creation.
-int OpenFile(const std::string& path, OpenMode mode, bool created, const CallSite& site) {
+// `path` opened for `mode`, with the creation and the retries of the modes that write; `created`
+// is set on the open that follows a creation. Append mode takes the file's lock: another run
+// appending to the same log waits until this line is written and the file closed, so that
+// neither finds the end before the other's line is there.
+HostOpen OpenFile(const std::string& path, OpenMode mode, bool created, const CallSite& site) {
   HostAccess access = mode == OpenMode::Read ? HostAccess::ReadOnly : HostAccess::ReadWrite;
-  HostOpen opened = OpenHostFile(path, access);
-  if (opened.handle >= 0) return opened.handle;
+  HostOpen opened = OpenHostFile(path, access, mode == OpenMode::Append);
+  if (opened.handle >= 0) return opened;
   HostCondition condition = opened.failure;
   if (IsDenial(condition) && mode == OpenMode::Write) {
     // Write mode reads only to put back what a save cut short has covered; a file that may be
     // written but not read is saved all the same, without that.
     opened = OpenHostFile(path, HostAccess::WriteOnly);
-    if (opened.handle >= 0) return opened.handle;
+    if (opened.handle >= 0) return opened;
     condition = opened.failure;
   }
   if (condition == HostCondition::FileMissing && mode != OpenMode::Read && !created) {
@@ -73,7 +75,7 @@ int OpenFile(const std::string& path, OpenMode mode, bool created, const CallSit
     // Records are only read: a read-only file serves as well.
     for (HostAccess retryAccess : {HostAccess::WriteOnly, HostAccess::ReadOnly}) {
       HostOpen retry = OpenHostFile(path, retryAccess);
-      if (retry.handle >= 0) return retry.handle;
+      if (retry.handle >= 0) return retry;
       condition = retry.failure;
       if (!IsDenial(condition)) break;
     }
@@ -133,21 +135,18 @@ bool InLoggedName(const std::uint8_t* bytes, std::size_t length, std::size_t at)
 // Appending starts at the first Ctrl-Z of the file's last 128 bytes, where an editor leaves its
 // end mark, else at the end of the file. A Ctrl-Z inside the name of a whole log line is part of
 // that name (names are logged as they stand) and is passed over, so that no logged line is lost.
-void PositionForAppend(FileChannel& channel, const CallSite& site) {
-  HostSize size = HostFileSize(channel.handle);
-  if (size.failure != HostCondition::None) {
-    FailChannel(channel.number, TransferFailureError(size.failure), site);
-  }
+// `size` is the file's size under the lock.
+void PositionForAppend(FileChannel& channel, std::uint64_t size, const CallSite& site) {
   // The scan looks at the last 128 bytes; the name field's line may begin up to 16 bytes before.
-  std::uint64_t scanned = std::min<std::uint64_t>(size.size, kAppendScanLength);
-  std::uint64_t context = std::min<std::uint64_t>(size.size - scanned, kLoggedNameLength);
-  std::uint64_t start = size.size - scanned - context;
+  std::uint64_t scanned = std::min<std::uint64_t>(size, kAppendScanLength);
+  std::uint64_t context = std::min<std::uint64_t>(size - scanned, kLoggedNameLength);
+  std::uint64_t start = size - scanned - context;
   std::array<std::uint8_t, kAppendScanLength + kLoggedNameLength> tail;
   HostTransfer got = ReadHostBytes(channel.handle, start, tail.data(), scanned + context);
   if (got.failure != HostCondition::None) {
     FailChannel(channel.number, TransferFailureError(got.failure), site);
   }
-  channel.oldSize = size.size;
+  channel.oldSize = size;
   channel.position = start + got.count;
   for (std::size_t at = context; at < got.count; ++at) {
     if (tail[at] == kCtrlZ && !InLoggedName(tail.data(), got.count, at)) {
@@ -229,22 +228,11 @@ void OpenChannel(int number, const std::string& name, OpenMode mode, int recordL
   if (number < 1 || number > kLastChannelNumber) RaiseError(kBadFileNameOrNumber, site);
   if (channelTable[number]) RaiseError(kFileAlreadyOpen, site);
   if (IsTextOutput(mode) && HeldOpen(resolved)) RaiseError(kFileAlreadyOpen, site);
-  int handle = OpenFile(MapToHostPath(resolved, site), mode, false, site);
+  HostOpen opened = OpenFile(MapToHostPath(resolved, site), mode, false, site);
   FileChannel& channel =
-      EnterChannel(number, mode, handle, std::move(resolved), recordLength, site);
-  if (mode == OpenMode::Append) {
-    // Another run appending to the same log waits until this line is written and the file
-    // closed, so that neither finds the end before the other's line is there.
-    LockHostFile(handle);
-    PositionForAppend(channel, site);
-  }
-  if (mode == OpenMode::Write) {
-    HostSize size = HostFileSize(handle);
-    if (size.failure != HostCondition::None) {
-      FailChannel(number, TransferFailureError(size.failure), site);
-    }
-    channel.oldSize = size.size;
-  }
+      EnterChannel(number, mode, opened.handle, std::move(resolved), recordLength, site);
+  if (mode == OpenMode::Append) PositionForAppend(channel, opened.size, site);
+  if (mode == OpenMode::Write) channel.oldSize = opened.size;
 }
 
 void CloseChannel(int number, CallSite site) {

@@ -15,11 +15,17 @@ inline constexpr int kEndDateColumn = 50;
 inline constexpr int kFieldsHeaderColumn = 60;
 inline constexpr int kFieldCountColumn = 62;
 inline constexpr int kTickerColumn = 70;
-// All of them in order: the terminal makes them its tab stops, so that the listing's rows move
-// from item to item by one tab byte.
-inline constexpr int kListingColumns[] = {kNameColumn,    kFileColumn,         kStartDateColumn,
-                                          kEndDateColumn, kFieldsHeaderColumn, kFieldCountColumn,
-                                          kTickerColumn};
+// Where the glyphs of a row's items start, in order: the record number's first digit, the name,
+// the data file, the dates' and the field count's first digits (a number's text begins with the
+// blank of its sign, one column before), the ticker. The terminal makes them its tab stops, so
+// that the listing's rows move over the blanks before an item by one tab byte.
+inline constexpr int kListingGlyphColumns[] = {2,
+                                               kNameColumn,
+                                               kFileColumn,
+                                               kStartDateColumn + 1,
+                                               kEndDateColumn + 1,
+                                               kFieldCountColumn + 1,
+                                               kTickerColumn};
 
 // Lists the directory file of `dataPath` on `screen` fifteen entries to a page, logging every
 // entry shown, waiting for a key from `keyboard` after each full page (Escape ends the list), and

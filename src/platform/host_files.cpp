@@ -6,6 +6,10 @@
 
 #include <cerrno>
 
+#include "platform/terminal_draw.h"
+
+// Every call that may wait (a slow disk, a network share) first shows the screen as the program
+// has made it, so that it stands on the terminal while the host works.
 namespace {
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -20,9 +24,18 @@ HostCondition LastCondition() {
   return ConditionOfHostError(errno);
 }
 
+void LockHostFile(int handle) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;  // from the start to the end, however far the file grows
+  while (fcntl(handle, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
-HostOpen OpenHostFile(const std::string& path, HostAccess access) {
+HostOpen OpenHostFile(const std::string& path, HostAccess access, bool lock) {
+  PresentBeforeHostCall();
   int handle;
   do {
     handle = open(path.c_str(), AccessFlags(access) | kOpenFlags);
@@ -35,18 +48,21 @@ HostOpen OpenHostFile(const std::string& path, HostAccess access) {
     if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) error = EISDIR;
     return {-1, ConditionOfOpenError(error)};
   }
+  // The lock comes before the look at the file: its size is then the one no other lock holder
+  // changes any more. A file that proves no plain file gives the lock back with its close.
+  if (lock) LockHostFile(handle);
   int error = fstat(handle, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EISDIR;
   if (error != 0) {
     close(handle);
     return {-1, ConditionOfHostError(error)};
   }
-  // Of the flags that F_SETFL changes, the open set only O_NONBLOCK: clearing them all is
-  // clearing it, without asking for the flags first.
-  fcntl(handle, F_SETFL, 0);
-  return {handle, HostCondition::None};
+  // O_NONBLOCK stays set: it keeps the open of a pipe from waiting, and changes nothing for the
+  // plain file that this is.
+  return {handle, HostCondition::None, static_cast<std::uint64_t>(status.st_size)};
 }
 
 HostCondition CreateHostFile(const std::string& path) {
+  PresentBeforeHostCall();
   int handle = open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666);
   if (handle < 0) return ConditionOfOpenError(errno);
   close(handle);
@@ -55,6 +71,7 @@ HostCondition CreateHostFile(const std::string& path) {
 
 HostTransfer ReadHostBytes(int handle, std::uint64_t offset, std::uint8_t* into,
                            std::size_t count) {
+  PresentBeforeHostCall();
   std::size_t done = 0;
   while (done < count) {
     ssize_t got = pread(handle, into + done, count - done, static_cast<off_t>(offset + done));
@@ -68,6 +85,7 @@ HostTransfer ReadHostBytes(int handle, std::uint64_t offset, std::uint8_t* into,
 
 HostTransfer WriteHostBytes(int handle, std::uint64_t offset, const std::uint8_t* from,
                             std::size_t count) {
+  PresentBeforeHostCall();
   std::size_t done = 0;
   while (done < count) {
     ssize_t wrote = pwrite(handle, from + done, count - done, static_cast<off_t>(offset + done));
@@ -79,12 +97,6 @@ HostTransfer WriteHostBytes(int handle, std::uint64_t offset, const std::uint8_t
   return {done, HostCondition::None};
 }
 
-HostSize HostFileSize(int handle) {
-  struct stat status;
-  if (fstat(handle, &status) != 0) return {0, LastCondition()};
-  return {static_cast<std::uint64_t>(status.st_size), HostCondition::None};
-}
-
 HostCondition CutHostFile(int handle, std::uint64_t size) {
   int result;
   do {
@@ -93,15 +105,8 @@ HostCondition CutHostFile(int handle, std::uint64_t size) {
   return result == 0 ? HostCondition::None : LastCondition();
 }
 
-void LockHostFile(int handle) {
-  struct flock lock = {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;  // from the start to the end, however far the file grows
-  while (fcntl(handle, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
-  }
-}
-
 HostCondition CloseHostFile(int handle) {
+  PresentBeforeHostCall();
   if (close(handle) != 0 && errno != EINTR) return LastCondition();
   return HostCondition::None;
 }

@@ -12,10 +12,11 @@
 // The access a file is opened with.
 enum class HostAccess { ReadOnly, WriteOnly, ReadWrite };
 
-// An open file's handle, or -1 and the condition that refused it.
+// An open file's handle and its size, or -1 and the condition that refused it.
 struct HostOpen {
   int handle = -1;
   HostCondition failure = HostCondition::None;
+  std::uint64_t size = 0;
 };
 
 // How many bytes a read or write moved, and the condition that stopped it short (None when the
@@ -27,8 +28,12 @@ struct HostTransfer {
 
 // Opens the plain file `path` with `access`; never creates or truncates. Only plain files are
 // files here: a directory, device or pipe of that name refuses as a directory does
-// (AccessDenied), and the open never waits for the other end of a pipe.
-HostOpen OpenHostFile(const std::string& path, HostAccess access);
+// (AccessDenied), and the open never waits for the other end of a pipe. With `lock`, the open
+// first waits until no other open of the file holds its lock, then holds it until the handle is
+// closed: a lock of the open file itself, so that two opens exclude each other whether they are
+// made by two processes or by one (a file system that keeps no locks leaves the file unlocked);
+// the size is then the one the lock found.
+HostOpen OpenHostFile(const std::string& path, HostAccess access, bool lock = false);
 
 // Creates the missing file `path` empty and closes it again; a file that appeared in the
 // meantime keeps its contents. None, or the condition that refused the creation.
@@ -42,21 +47,8 @@ HostTransfer ReadHostBytes(int handle, std::uint64_t offset, std::uint8_t* into,
 HostTransfer WriteHostBytes(int handle, std::uint64_t offset, const std::uint8_t* from,
                             std::size_t count);
 
-// The size of the open file, or the condition that refused to tell it.
-struct HostSize {
-  std::uint64_t size = 0;
-  HostCondition failure = HostCondition::None;
-};
-HostSize HostFileSize(int handle);
-
 // Cuts or extends the open file to `size` bytes.
 HostCondition CutHostFile(int handle, std::uint64_t size);
-
-// Waits until no other open of the file holds its lock, then holds it for this open until the
-// handle is closed: a lock of the open file itself, so that two opens exclude each other
-// whether they are made by two processes or by one. A file system that keeps no locks leaves
-// the file unlocked.
-void LockHostFile(int handle);
 
 // Closes the handle; some file systems report lost writes only here.
 HostCondition CloseHostFile(int handle);

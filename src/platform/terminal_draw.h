@@ -20,3 +20,8 @@ bool StandardOutputFailed();
 
 // Writes `text` to standard error as it stands, after the changes of `screen` have gone out.
 void WriteErrorOutput(TextScreen& screen, const std::string& text);
+
+// Sends every change of the screen last presented to the terminal, and the ended lines of output
+// redirected to a pipe, before a host file call that may wait: so that what the program has made
+// is on the screen while it waits. Signals are left to the next key wait.
+void PresentBeforeHostCall();

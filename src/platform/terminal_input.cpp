@@ -3,7 +3,6 @@
 #include "platform/terminal_input.h"
 
 #include <poll.h>
-#include <tickit.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -110,9 +109,9 @@ void Deliver(TerminalState& terminal, std::vector<TerminalInput>& inputs, std::d
     if (input.kind != InputKind::Answer) continue;
     TakeStateAnswer(input.bytes, terminal.answers);
     std::string on = SwitchOnKeyboardProtocol(input.bytes, terminal.keyboardGiveBack);
-    if (!on.empty() && terminal.term != nullptr) {
-      tickit_term_print(terminal.term, on.c_str());
-      tickit_term_flush(terminal.term);
+    if (!on.empty() && terminal.drawing) {
+      Emit(terminal, on);
+      SendDrawing(terminal);
       terminal.keys.unambiguous = true;
       terminal.keyboardSwitchOn = on;
     }

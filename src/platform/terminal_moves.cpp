@@ -38,27 +38,28 @@ std::string MoveRight(const TerminalState& terminal, int from, int to) {
                                                  : CursorToColumn(to);
 }
 
-// True when the cursor reaches `row` by one line feed: it stands on the row above, which is not
-// the terminal's last (where a line feed would scroll).
+// True when the cursor reaches grid row `row` by one line feed: it stands on the row above, which
+// is not the terminal's last (where a line feed would scroll).
 bool ByLineFeed(const TerminalState& terminal, int row) {
-  return terminal.atRow >= 1 && terminal.atRow == row - 1 && terminal.atRow < terminal.lines;
+  return terminal.atRow >= 1 && terminal.atRow == row - 1 &&
+         terminal.atRow - terminal.rowOffset < terminal.lines;
 }
 
-// Moves the terminal's cursor to (row, column) the shortest way it knows: within the row by tabs
-// or by column alone, to the next row by LF (never on the last row, where LF would scroll),
+// Moves the terminal's cursor to grid (row, column) the shortest way it knows: within the row by
+// tabs or by column alone, to the next row by LF (never on the last row, where LF would scroll),
 // else by row and column.
 void MoveTo(TerminalState& terminal, int row, int column) {
   if (terminal.atRow == row && terminal.atColumn == column) return;
+  int from = terminal.atColumn - terminal.columnOffset;
+  int to = column - terminal.columnOffset;
   if (terminal.atRow == row && terminal.atColumn >= 1) {
-    tickit_term_print(terminal.term, terminal.atColumn < column
-                                         ? MoveRight(terminal, terminal.atColumn, column).c_str()
-                                         : CursorToColumn(column).c_str());
+    Emit(terminal, from < to ? MoveRight(terminal, from, to) : CursorToColumn(to));
   } else if (ByLineFeed(terminal, row)) {
     // The terminal turns LF into CR LF (the keyboard's raw mode keeps that output processing).
-    std::string move = "\n" + (column > 1 ? MoveRight(terminal, 1, column) : "");
-    tickit_term_print(terminal.term, move.c_str());
+    Emit(terminal, "\n");
+    if (to > 1) Emit(terminal, MoveRight(terminal, 1, to));
   } else {
-    tickit_term_goto(terminal.term, row - 1, column - 1);
+    GotoTerminal(terminal, row - terminal.rowOffset, to);
   }
   terminal.atRow = row;
   terminal.atColumn = column;

@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <tickit.h>
 // unibilium's header declares its functions without C linkage.
 extern "C" {
 #include <unibilium.h>
@@ -68,6 +68,7 @@ void ReadTerminfo(TerminalState& terminal, const char* term) {
   unibi_term* entry = term != nullptr && term[0] != '\0' ? unibi_from_term(term) : nullptr;
   if (entry == nullptr) return;
   terminal.erasesInColour = unibi_get_bool(entry, unibi_back_color_erase);
+  terminal.repeatsCharacters = unibi_get_str(entry, unibi_repeat_char) != nullptr;
   terminal.keys.sequences = TerminfoKeySequences(entry);
   unibi_destroy(entry);
 }
@@ -82,20 +83,15 @@ void WriteToTerminal(const TerminalState& terminal, const std::string& text) {
   }
 }
 
-// What the terminal library writes while it is built: its own questions and a margin mode the
-// program has no use for. Nothing of it goes to the terminal.
-void DropLibraryStart(TickitTerm*, const char*, size_t, void*) {}
-
 // Puts the terminal into the state that the drawing relies on and clears it: whatever the
 // terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
 void PrepareScreen(TerminalState& terminal) {
-  tickit_term_print(terminal.term, DrawingStateText().c_str());
-  TickitPen* plain = tickit_pen_new();
-  tickit_term_setpen(terminal.term, plain);
-  tickit_pen_unref(plain);
-  tickit_term_clear(terminal.term);
-  tickit_term_print(terminal.term, ProgramTabStops(terminal).c_str());
+  Emit(terminal, DrawingStateText());
+  EraseScreen(terminal, -1);
+  Emit(terminal, ProgramTabStops(terminal));
   terminal.atRow = 0;
+  terminal.rowOffset = 0;
+  terminal.columnOffset = 0;
   terminal.shownAttribute = -1;
   terminal.shownValid = false;
   terminal.cursorShown = false;
@@ -126,32 +122,13 @@ void OpenTerminal(TerminalState& terminal) {
   // answers come before the status answer; the first one switches its protocol on.
   std::string keyboardQuestions = terminal.inputIsConsole ? KeyboardProtocolQuestions(term) : "";
   WriteToTerminal(terminal, StateQuestions(keyboardQuestions));
-  // The terminal library's own xterm driver speaks what every terminal in use understands,
-  // the bright colours (SGR 90 to 97) included, whatever terminfo claims. It only draws: it reads
-  // no descriptor (the keys are read and decoded in terminal_input and key_decoder), so it
-  // switches no keypad mode either.
-  std::string termType = term != nullptr && std::strncmp(term, "xterm", 5) == 0 ? term : "xterm";
-  struct TickitTermBuilder builder;
-  std::memset(&builder, 0, sizeof builder);
-  builder.termtype = termType.c_str();
-  builder.open = TickitTermBuilder::TICKIT_OPEN_FDS;
-  builder.input_fd = -1;
-  builder.output_fd = -1;
-  builder.output_func = DropLibraryStart;
-  builder.output_buffersize = 16384;
-  terminal.term = tickit_term_build(&builder);
-  if (terminal.term == nullptr) {
-    tcsetattr(terminal.ttyFd, TCSANOW, &terminal.savedModes);
-    return;
-  }
-  tickit_term_flush(terminal.term);
-  tickit_term_set_output_func(terminal.term, nullptr, nullptr);
-  tickit_term_set_output_fd(terminal.term, terminal.ttyFd);
-  tickit_term_set_utf8(terminal.term, terminal.utf8);
+  // The program draws with its own bytes (terminal_output.cpp) and reads the keys with its own
+  // decoder: no terminal library stands between it and the terminal.
+  terminal.drawing = true;
   ReadTerminalSize(terminal);
   TakeStartAnswers(terminal);
   PrepareScreen(terminal);
-  tickit_term_flush(terminal.term);
+  SendDrawing(terminal);
 }
 
 }  // namespace
@@ -177,36 +154,33 @@ TerminalStart StartTerminal(std::span<const int> tabStops) {
     return failed;
   }
   if (terminal.ttyFd >= 0 && terminal.modesSaved) OpenTerminal(terminal);
-  if (terminal.term == nullptr) {
+  if (!terminal.drawing) {
     // A terminal that cannot be driven is treated like none: text and keys as plain bytes.
     terminal.inputIsConsole = false;
     terminal.outputIsConsole = false;
   }
   SetCrashRestoreText(CrashRestoreText(terminal).c_str());
-  return {terminal.outputIsConsole, terminal.inputIsConsole && terminal.term != nullptr
-                                        ? KeySource::Terminal
-                                        : KeySource::Input};
+  struct stat output {};
+  terminal.outputIsPipe = !terminal.outputIsConsole && fstat(STDOUT_FILENO, &output) == 0 &&
+                          (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
+  return {terminal.outputIsConsole,
+          terminal.inputIsConsole && terminal.drawing ? KeySource::Terminal : KeySource::Input};
 }
 
 namespace {
 
 // Puts the terminal's cursor where the model's stands (unless a report was written behind it) and
 // gives the terminal back as the start found it: the user's colours, tab stops, modes and cursor,
-// and the keyboard's own modes. At the end the terminal library lets go of the terminal first
-// (`tearDown`), so that nothing of it comes after.
-void GiveTerminalBack(TerminalState& terminal, const TextScreen& screen, bool tearDown) {
+// and the keyboard's own modes.
+void GiveTerminalBack(TerminalState& terminal, const TextScreen& screen) {
   if (!terminal.cursorBehindReport) {
-    tickit_term_goto(terminal.term, std::max(std::min(screen.row, terminal.lines), 1) - 1,
-                     std::min(screen.column, kScreenColumns) - 1);
+    int row = std::max(std::min(screen.row - terminal.rowOffset, terminal.lines), 1);
+    int column = std::max(std::min(screen.column, kScreenColumns) - terminal.columnOffset, 1);
+    GotoTerminal(terminal, row, column);
   }
-  TickitPen* plain = tickit_pen_new();
-  tickit_term_setpen(terminal.term, plain);
-  tickit_pen_unref(plain);
-  tickit_term_flush(terminal.term);
-  if (tearDown) {
-    tickit_term_teardown(terminal.term);
-    tickit_term_flush(terminal.term);
-  }
+  Emit(terminal, kPlainPen);
+  terminal.shownAttribute = -1;
+  SendDrawing(terminal);
   WriteToTerminal(terminal, CrashRestoreText(terminal));
   terminal.keys.unambiguous = false;  // the keyboard protocol has been given back
   tcsetattr(terminal.ttyFd, TCSADRAIN, &terminal.savedModes);
@@ -221,10 +195,8 @@ void EndTerminal(TextScreen& screen) {
   screen.cursorShown = false;
   DrawModel(screen);
   terminal.ended = true;
-  if (terminal.term == nullptr) return;
-  GiveTerminalBack(terminal, screen, true);
-  tickit_term_unref(terminal.term);
-  terminal.term = nullptr;
+  if (!terminal.drawing) return;
+  GiveTerminalBack(terminal, screen);
 }
 
 bool TakeJobControlSignals(TextScreen& screen) {
@@ -232,11 +204,11 @@ bool TakeJobControlSignals(TextScreen& screen) {
   bool continued = TakeContinued();
   if (signal == 0 && !continued) return false;
   TerminalState& terminal = TheTerminal();
-  bool active = terminal.term != nullptr && !terminal.ended;
+  bool active = terminal.drawing && !terminal.ended;
   if (signal != 0) {
     // A process in the background gives the terminal back as well, instead of stopping again.
     HoldTerminalStops(true);
-    if (active) GiveTerminalBack(terminal, screen, false);
+    if (active) GiveTerminalBack(terminal, screen);
     HoldTerminalStops(false);
     StopProcess(signal);
   }
@@ -250,17 +222,20 @@ bool TakeJobControlSignals(TextScreen& screen) {
   ReadTerminalSize(terminal);
   PrepareScreen(terminal);
   if (!terminal.keyboardSwitchOn.empty()) {
-    tickit_term_print(terminal.term, terminal.keyboardSwitchOn.c_str());
+    Emit(terminal, terminal.keyboardSwitchOn);
     terminal.keys.unambiguous = true;
   }
-  tickit_term_flush(terminal.term);
+  SendDrawing(terminal);
   HoldTerminalStops(false);
   return true;
 }
 
 void ReadTerminalSize(TerminalState& terminal) {
-  tickit_term_refresh_size(terminal.term);
-  tickit_term_get_size(terminal.term, &terminal.lines, &terminal.columns);
+  struct winsize size {};
+  if (ioctl(terminal.ttyFd, TIOCGWINSZ, &size) == 0) {
+    terminal.lines = size.ws_row;
+    terminal.columns = size.ws_col;
+  }
   // A terminal that tells no size (some pseudo-terminals say 0 by 0) is taken to be the PC's.
   if (terminal.lines <= 0 || terminal.columns <= 0) {
     terminal.lines = kScreenRows;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <termios.h>
-#include <tickit.h>
+
 #include <array>
 #include <deque>
 #include <string>
@@ -17,11 +17,13 @@
 
 struct TerminalState {
   int ttyFd = -1;
-  TickitTerm* term = nullptr;
+  bool drawing = false;  // the grid is shown on the terminal
   bool inputIsConsole = false;
   bool outputIsConsole = false;
   bool utf8 = false;
-  bool erasesInColour = false;  // erased cells take the current background (terminfo's bce)
+  bool erasesInColour = false;     // erased cells take the current background (terminfo's bce)
+  bool repeatsCharacters = false;  // REP repeats the last character written (terminfo's rep)
+  bool outputIsPipe = false;       // standard output is redirected to a pipe or a socket
   struct termios savedModes {};
   bool modesSaved = false;
   int lines = 0;
@@ -55,6 +57,14 @@ struct TerminalState {
   // (to send again after the terminal was given back for a while) and the one that gives it back.
   std::string keyboardSwitchOn;
   std::string keyboardGiveBack;
+  // The drawing's bytes not yet written to the terminal (terminal_output.cpp).
+  std::string out;
+  // The first row and column of the grid the terminal shows, less one: a terminal smaller than
+  // the grid shows the part around the cursor.
+  int rowOffset = 0;
+  int columnOffset = 0;
+  // The run's screen model, once it was presented: what a host call shows before it waits.
+  TextScreen* screen = nullptr;
 };
 
 TerminalState& TheTerminal();
@@ -80,8 +90,27 @@ TerminalPen PenForAttribute(CellAttribute attribute);
 // Asks the terminal its size; one that tells none counts as 80 by 25.
 void ReadTerminalSize(TerminalState& terminal);
 
-// Sends the pen of `attribute` unless it is the one last sent.
+// The terminal's output, the drawing's and the start's and end's (terminal_output.cpp). Emit adds
+// bytes; SetPen adds the colours of `attribute` unless they are the ones last sent (-1 in
+// `shownAttribute`: nothing known); SendDrawing writes what was added to the terminal, and keeps
+// it when there is no terminal descriptor. EraseScreen blanks the whole terminal in `attribute`
+// (-1: the terminal's own colours).
+void Emit(TerminalState& terminal, std::string_view bytes);
 void SetPen(TerminalState& terminal, CellAttribute attribute);
+void SendDrawing(TerminalState& terminal);
+void EraseScreen(TerminalState& terminal, int attribute);
+// Scrolls terminal rows top..bottom (1-based) up by one row, filling the freed row in the pen
+// last set.
+void ScrollTerminalRows(TerminalState& terminal, int top, int bottom);
+// Blanks terminal rows top..bottom in the pen last set (on a terminal that erases in colour), by
+// scrolling them all out inside a scroll region; the cursor goes home.
+void EraseTerminalRows(TerminalState& terminal, int top, int bottom);
+// The terminal's cursor to terminal row and column (1-based) in absolute terms.
+void GotoTerminal(TerminalState& terminal, int row, int column);
+
+// After a change of the terminal's size: reads the size, erases the terminal and puts the tab
+// stops back; the next DrawModel draws all of the grid that the terminal shows.
+void DrawAnew(TerminalState& terminal);
 
 // Sends the changes of `screen` to the terminal (and its redirected output to standard output)
 // without looking at signals; the terminal's end uses it directly.

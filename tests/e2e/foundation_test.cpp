@@ -151,12 +151,15 @@ TEST(Foundation, LargerTerminalShowsTheScreenTopLeft) {
   EXPECT_EQ(run->status, 53);
 }
 
-TEST(Foundation, SmallerTerminalShowsWhatFits) {
+TEST(Foundation, SmallerTerminalShowsThePartAroundTheCursor) {
   RunOptions options = InEmptyDirectory();
   options.rows = 10;
   options.columns = 40;
   ProgramRun run(options);
-  ASSERT_TRUE(WaitForText(*run, 6, 1, "                        LISTING ")) << RowText(*run, 6);
+  // The wait's row 11 is the terminal's last: rows 2 to 11 are shown.
+  ASSERT_TRUE(WaitForText(*run, 10, 1, kHitAnyKey)) << RowText(*run, 10);
+  EXPECT_EQ(RowText(*run, 5), kTitle.substr(0, 40));
+  EXPECT_EQ(CellAt(*run, 10, 40).background, kRed);
   ASSERT_TRUE(WaitForKeyRead(*run));
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));

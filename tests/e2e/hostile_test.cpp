@@ -470,10 +470,10 @@ TEST(Hostile, TerminalShrunkToTwentyByFiveUnderAPageAndBack) {
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForText(*run, 20, 1, " 14      STOCK 15"));
   ResizeTerminal(*run, 5, 20);
-  // The top left corner of the page, drawn afresh.
-  ASSERT_TRUE(WaitForText(*run, 3, 1, "RECORD # NAME       ")) << RowText(*run, 3);
-  EXPECT_EQ(RowText(*run, 4), std::string(20, '='));
-  EXPECT_EQ(RowText(*run, 1), Blank(20));
+  // The part around the cursor, which waits at (21, 1): rows 17 to 21, drawn afresh.
+  ASSERT_TRUE(WaitForText(*run, 1, 1, " 11      STOCK 12   ")) << RowText(*run, 1);
+  EXPECT_EQ(RowText(*run, 4), " 14      STOCK 15   ");
+  EXPECT_EQ(RowText(*run, 5), Blank(20));
   // The next page is drawn while the terminal is small, then shown whole once it is large again.
   SendKeys(*run, "x");
   ASSERT_TRUE(WaitForKeyRead(*run));  // at the closing prompt, not ended

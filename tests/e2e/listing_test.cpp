@@ -1,6 +1,11 @@
 // The listing and its pager on a terminal emulator, and the log it leaves.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -83,6 +88,72 @@ void ExpectCursor(TerminalRun& run, int row, int column) {
   EXPECT_EQ(c, column);
 }
 
+// Holds up the opens of files in one directory, as a slow disk would: every open waits until the
+// test lets it go. Closing the group lets every open still held go on.
+struct OpenGate {
+  int group = -1;
+  int held = -1;  // the event's descriptor of an open being held
+
+  explicit OpenGate(const std::string& directory) {
+    group = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
+    if (group >= 0 && fanotify_mark(group, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD,
+                                    AT_FDCWD, directory.c_str()) != 0) {
+      close(group);
+      group = -1;
+    }
+  }
+  ~OpenGate() {
+    if (held >= 0) Let(held);
+    if (group >= 0) close(group);
+  }
+  void Let(int fd) {
+    struct fanotify_response response = {fd, FAN_ALLOW};
+    [[maybe_unused]] ssize_t written = write(group, &response, sizeof response);
+    close(fd);
+  }
+  // Lets every open go on, pumping the terminal, until one of a file whose name ends in `name`
+  // comes, which is held; false when none comes within `ms`.
+  bool HoldOpenOf(TerminalRun& run, const std::string& name, int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+      struct pollfd fd = {group, POLLIN, 0};
+      if (poll(&fd, 1, 20) > 0) {
+        struct fanotify_event_metadata event;
+        if (read(group, &event, sizeof event) != sizeof event) continue;
+        char path[4096] = {};
+        std::string link = "/proc/self/fd/" + std::to_string(event.fd);
+        ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
+        std::string opened(path, length > 0 ? static_cast<std::size_t>(length) : 0);
+        if (opened.size() >= name.size() &&
+            opened.compare(opened.size() - name.size(), name.size(), name) == 0) {
+          held = event.fd;
+          return true;
+        }
+        Let(event.fd);
+      }
+      Pump(run, 0);
+    }
+    return false;
+  }
+  void LetHeld() {
+    Let(held);
+    held = -1;
+  }
+  void LetAll() {
+    close(group);
+    group = -1;
+  }
+};
+
+// Pumps until `row` reads `text`, or `ms` pass, while the program waits for something other than a
+// key.
+bool RowComes(TerminalRun& run, int row, const std::string& text, int ms = 2000) {
+  for (int waited = 0; waited < ms; waited += 10) {
+    if (RowText(run, row) == text) return true;
+    Pump(run, 10);
+  }
+  return RowText(run, row) == text;
+}
+
 }  // namespace
 
 TEST(Listing, FullPageWaitsThenSecondPageAndClosingPrompt) {
@@ -107,7 +178,6 @@ TEST(Listing, FullPageWaitsThenSecondPageAndClosingPrompt) {
   ExpectCursor(*run, 21, 1);
   EXPECT_EQ(CellAt(*run, 6, 10).foreground, kWhite);
   EXPECT_EQ(CellAt(*run, 6, 10).background, kRed);
-  EXPECT_GT(run->scrolls, 0);  // the footer's line end reached the terminal as a scroll
 
   SendKeys(*run, "x");
   ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
@@ -274,4 +344,140 @@ TEST(Listing, TerminalThatDoesNotEraseInColourGetsItsBlanksWritten) {
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 0);
+}
+
+TEST(Listing, TerminalOfTwentyFourRowsShowsTheRowThatWaits) {
+  std::vector<MasterEntry> entries = Entries(16);
+  RunOptions options = Listing("data\\", "data", entries);
+  options.rows = 24;
+  ProgramRun run(options);
+  ASSERT_TRUE(
+      WaitForText(*run, 13, 1, "                            Press <Y> or <ENTER> for no? "));
+  SendKeys(*run, "\r");
+  // The page wait is on row 21: rows 1 to 24 are shown.
+  ASSERT_TRUE(WaitForText(*run, 20, 1, EntryRow(14, entries[14])));
+  EXPECT_EQ(RowText(*run, 3), kHeader);
+  EXPECT_EQ(RowText(*run, 23), kFooter);
+  ExpectCursor(*run, 21, 1);
+  // The closing prompt on row 25: rows 2 to 25 are shown.
+  SendKeys(*run, "x");
+  ASSERT_TRUE(WaitForText(*run, 24, 32, "PRESS ANY KEY")) << RowText(*run, 24);
+  EXPECT_EQ(RowText(*run, 2), kHeader);
+  EXPECT_EQ(RowText(*run, 5), EntryRow(15, entries[15]));
+  EXPECT_EQ(RowText(*run, 22), kFooter);
+  EXPECT_EQ(CellAt(*run, 24, 80).background, kRed);
+  // Large enough again, the terminal shows the whole screen.
+  ResizeTerminal(*run, 25, 80);
+  ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
+  EXPECT_EQ(RowText(*run, 1).substr(0, 30), Blank(23) + "List of");
+  EXPECT_EQ(RowText(*run, 3), kHeader);
+  EXPECT_EQ(RowText(*run, 6), EntryRow(15, entries[15]));
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 0);
+}
+
+TEST(Listing, NarrowTerminalShowsTheColumnsAroundTheCursor) {
+  // At the closing prompt the cursor stands behind "PRESS ANY KEY", in column 45.
+  std::vector<MasterEntry> entries = Entries(1);
+  RunOptions options = Listing("data\\", "data", entries);
+  options.columns = 40;
+  ProgramRun run(options);
+  // The answer prompt's cursor stands in column 58: columns 19 to 58 are shown.
+  ASSERT_TRUE(WaitForText(*run, 13, 11, "Press <Y> or <ENTER> for no? ")) << RowText(*run, 13);
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForText(*run, 25, 27, "PRESS ANY KEY")) << RowText(*run, 25);
+  EXPECT_EQ(RowText(*run, 3), kHeader.substr(5, 40));
+  ExpectCursor(*run, 25, 40);
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 0);
+}
+
+TEST(Listing, RowIsOnTheScreenWhileItsLogLineWaitsForTheDisk) {
+  std::vector<MasterEntry> entries = Entries(2);
+  RunOptions options = Listing("data\\", "data", entries);
+  WriteFile(options.directory + "/dte.fle", "");  // one open a line: none to create the file
+  OpenGate gate(options.directory);
+  if (gate.group < 0) GTEST_SKIP() << "fanotify is not available here";
+  ProgramRun run(options);
+  ASSERT_FALSE(gate.HoldOpenOf(*run, "/never", 1000));  // lets default.pth be read
+  ASSERT_TRUE(WaitForText(*run, 13, 1, "                            Press <Y> "));
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));
+  // The log's open of the first entry is held: the listing screen and that entry's row stand.
+  EXPECT_TRUE(RowComes(*run, 6, EntryRow(0, entries[0]))) << RowText(*run, 6);
+  EXPECT_EQ(RowText(*run, 3), kHeader);
+  EXPECT_EQ(RowText(*run, 7), Blank(80));
+  gate.LetHeld();
+  ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));
+  EXPECT_TRUE(RowComes(*run, 7, EntryRow(1, entries[1]))) << RowText(*run, 7);
+  gate.LetAll();
+  ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 0);
+  EXPECT_EQ(ReadFile(options.directory + "/dte.fle"), LogLine(entries[0]) + LogLine(entries[1]));
+}
+
+TEST(Listing, OutputToAPipeGoesOutLineByLine) {
+  std::vector<MasterEntry> entries = Entries(2);
+  RunOptions options = Listing("data\\", "data", entries);
+  options.stdoutPipe = true;
+  WriteFile(options.directory + "/dte.fle", "");  // one open a line: none to create the file
+  OpenGate gate(options.directory);
+  if (gate.group < 0) GTEST_SKIP() << "fanotify is not available here";
+  ProgramRun run(options);
+  std::string piped;
+  auto readPipe = [&] {
+    char bytes[4096];
+    for (ssize_t got; (got = read(run->stdoutRead, bytes, sizeof bytes)) > 0;) {
+      piped.append(bytes, static_cast<std::size_t>(got));
+    }
+  };
+  ASSERT_FALSE(gate.HoldOpenOf(*run, "/never", 1000));
+  SendKeys(*run, "\r");  // the answer, typed on the terminal
+  ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));
+  // While the first log line waits, the reader has every line up to the first entry's, which
+  // ends with the ticker; nothing of the second.
+  const std::string firstRow = EntryRow(0, entries[0]) + "\r\n";
+  for (int waited = 0; waited < 2000 && piped.find(firstRow) == std::string::npos; waited += 20) {
+    readPipe();
+    usleep(20000);
+  }
+  EXPECT_NE(piped.find("List of Computrac Data on -->data\\\r\n"), std::string::npos) << piped;
+  ASSERT_GE(piped.size(), firstRow.size());
+  EXPECT_EQ(piped.substr(piped.size() - firstRow.size()), firstRow) << piped;
+  gate.LetAll();
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  readPipe();
+  EXPECT_NE(piped.find("STOCK 2"), std::string::npos);
+  EXPECT_NE(piped.find("PRESS ANY KEY"), std::string::npos);
+}
+
+TEST(Listing, ALogOfOtherCaseMadeBetweenTwoEntriesTakesTheNextLine) {
+  std::vector<MasterEntry> entries = Entries(3);
+  RunOptions options = Listing("data\\", "data", entries);
+  WriteFile(options.directory + "/dte.fle", "");
+  // Made beside the start directory, and moved in without an open that the gate would hold.
+  WriteFile(options.directory + "/data/DTE.FLE", "");
+  OpenGate gate(options.directory);
+  if (gate.group < 0) GTEST_SKIP() << "fanotify is not available here";
+  ProgramRun run(options);
+  ASSERT_FALSE(gate.HoldOpenOf(*run, "/never", 1000));
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));
+  // Another program puts DTE.FLE beside dte.fle while the first line is being written; the
+  // lookup of the next line's file sees it, and of the two spellings takes DTE.FLE.
+  ASSERT_EQ(std::rename((options.directory + "/data/DTE.FLE").c_str(),
+                        (options.directory + "/DTE.FLE").c_str()),
+            0);
+  gate.LetAll();
+  ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY"));
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 0);
+  EXPECT_EQ(ReadFile(options.directory + "/dte.fle"), LogLine(entries[0]));
+  EXPECT_EQ(ReadFile(options.directory + "/DTE.FLE"), LogLine(entries[1]) + LogLine(entries[2]));
 }

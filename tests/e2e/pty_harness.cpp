@@ -125,6 +125,11 @@ TerminalRun* StartRun(const RunOptions& options) {
     std::abort();
   }
   tcgetattr(run->master, &run->modesBefore);
+  int output[2] = {-1, -1};
+  if (options.stdoutPipe && pipe2(output, O_CLOEXEC) != 0) {
+    perror("pipe2");
+    std::abort();
+  }
   pid_t pid = fork();
   if (pid < 0) {
     perror("fork");
@@ -138,6 +143,7 @@ TerminalRun* StartRun(const RunOptions& options) {
       int fd = open(options.stdinFile.c_str(), O_RDONLY);
       if (fd < 0 || dup2(fd, 0) < 0) _exit(121);
     }
+    if (options.stdoutPipe && dup2(output[1], 1) < 0) _exit(122);
     if (!options.stdoutFile.empty()) {
       int fd = open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0 || dup2(fd, 1) < 0) _exit(122);
@@ -161,6 +167,11 @@ TerminalRun* StartRun(const RunOptions& options) {
     _exit(127);
   }
   close(slave);
+  if (options.stdoutPipe) {
+    close(output[1]);
+    run->stdoutRead = output[0];
+    fcntl(output[0], F_SETFL, O_NONBLOCK);
+  }
   run->pid = pid;
   run->vterm = vterm_new(options.rows, options.columns);
   vterm_set_utf8(run->vterm, 1);
@@ -183,6 +194,7 @@ void StopRun(TerminalRun* run) {
     ReapIfDone(*run, 0);
   }
   close(run->master);
+  if (run->stdoutRead >= 0) close(run->stdoutRead);
   vterm_free(run->vterm);
   delete run;
 }

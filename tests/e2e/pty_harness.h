@@ -32,6 +32,7 @@ struct RunOptions {
   // Limits of the program's process, as ulimit -v and -n set them; 0 leaves the test's own.
   std::size_t addressSpaceLimit = 0;  // bytes
   int fileLimit = 0;                  // descriptors
+  bool stdoutPipe = false;  // standard output to a pipe whose read end is the run's `stdoutRead`
 };
 
 struct TerminalRun {
@@ -48,6 +49,7 @@ struct TerminalRun {
   bool altScreen = false;
   bool reverseScreen = false;
   struct termios modesBefore {};
+  int stdoutRead = -1;  // with RunOptions::stdoutPipe, non-blocking
   // Keys were sent that the program has not been seen to read yet; and the bytes it had read by
   // then.
   bool keysInFlight = false;

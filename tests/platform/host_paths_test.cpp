@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "support/test_support.h"
@@ -112,4 +113,42 @@ TEST(HostPaths, RememberedLookupsFollowEveryChangeOfTheDirectory) {
   changed();
   EXPECT_EQ(HostEntriesLike(tree.root, 'D'), Names{});
   SetLookupSettledAge(kLookupSettledAge);
+}
+
+// The directory's times are left as they are (as within one step of a coarse clock) and its
+// lookups are remembered at once: the watch on the directory alone tells of each change.
+TEST(HostPaths, WatchedLookupsSeeChangesWithinOneTickOfTheClock) {
+  TempTree tree;
+  std::string sub = tree.Path("sub");
+  ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+  WriteHostFile(sub + "/dte.fle", "x");
+  struct timespec frozen[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+  auto freeze = [&] { ASSERT_EQ(utimensat(AT_FDCWD, sub.c_str(), frozen, 0), 0); };
+  using Names = std::vector<std::string>;
+  freeze();
+  EXPECT_EQ(HostEntriesLike(sub, 'D'), Names{"dte.fle"});
+  struct Step {
+    std::function<void()> change;
+    Names expected;
+  };
+  const Step steps[] = {
+      {[&] { WriteHostFile(sub + "/DTE.FLE", "y"); }, {"DTE.FLE", "dte.fle"}},
+      {[&] { WriteHostFile(sub + "/other", "z"); }, {"DTE.FLE", "dte.fle"}},
+      {[&] { std::rename((sub + "/dte.fle").c_str(), (sub + "/dte.old").c_str()); },
+       {"DTE.FLE", "dte.old"}},
+      {[&] { std::remove((sub + "/DTE.FLE").c_str()); }, {"dte.old"}},
+      {[&] { std::rename((sub + "/dte.old").c_str(), tree.Path("dte.old").c_str()); }, {}},
+      // The directory moved away and another made in its place: the new one's names.
+      {[&] {
+         std::rename(sub.c_str(), tree.Path("gone").c_str());
+         ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+         WriteHostFile(sub + "/data", "");
+       },
+       {"data"}},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    freeze();
+    EXPECT_EQ(Sorted(HostEntriesLike(sub, 'D')), step.expected);
+  }
 }
