@@ -12,7 +12,6 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -36,10 +35,6 @@ bool IsControllingTerminal(int fd) {
   pid_t session = getsid(0);
   return isatty(fd) && session != -1 && tcgetsid(fd) == session;
 }
-
-}  // namespace
-
-namespace {
 
 void TakeRawKeyboard(TerminalState& terminal) {
   struct termios raw = terminal.savedModes;
@@ -71,16 +66,6 @@ void ReadTerminfo(TerminalState& terminal, const char* term) {
   terminal.repeatsCharacters = unibi_get_str(entry, unibi_repeat_char) != nullptr;
   terminal.keys.sequences = TerminfoKeySequences(entry);
   unibi_destroy(entry);
-}
-
-void WriteToTerminal(const TerminalState& terminal, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t written = write(terminal.ttyFd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    done += static_cast<std::size_t>(written);
-  }
 }
 
 // Puts the terminal into the state that the drawing relies on and clears it: whatever the
@@ -121,7 +106,8 @@ void OpenTerminal(TerminalState& terminal) {
   // stay the control character that stops the run, not a sequence that nobody reads. Their
   // answers come before the status answer; the first one switches its protocol on.
   std::string keyboardQuestions = terminal.inputIsConsole ? KeyboardProtocolQuestions(term) : "";
-  WriteToTerminal(terminal, StateQuestions(keyboardQuestions));
+  Emit(terminal, StateQuestions(keyboardQuestions));
+  SendDrawing(terminal);
   // The program draws with its own bytes (terminal_output.cpp) and reads the keys with its own
   // decoder: no terminal library stands between it and the terminal.
   terminal.drawing = true;
@@ -180,8 +166,8 @@ void GiveTerminalBack(TerminalState& terminal, const TextScreen& screen) {
   }
   Emit(terminal, kPlainPen);
   terminal.shownAttribute = -1;
+  Emit(terminal, CrashRestoreText(terminal));
   SendDrawing(terminal);
-  WriteToTerminal(terminal, CrashRestoreText(terminal));
   terminal.keys.unambiguous = false;  // the keyboard protocol has been given back
   tcsetattr(terminal.ttyFd, TCSADRAIN, &terminal.savedModes);
 }
