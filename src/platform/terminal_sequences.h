@@ -1,6 +1,6 @@
-// The control sequences that the terminal files write themselves, beside what the terminal library
-// writes for them (colours, clearing, scrolling, cursor addressing). All are understood by every
-// terminal in use: the VT100's, the VT220's and xterm's.
+// The control sequences that the terminal files write by name (the drawing's colours, erases,
+// scrolls and cursor moves are built in terminal_output and terminal_moves). All are understood by
+// every terminal in use: the VT100's, the VT220's and xterm's.
 #pragma once
 
 #include <string>
