@@ -1,13 +1,11 @@
-// The line editor. The entry is shown from the place where the cursor stood when editing began
-// and runs on over row ends like any text; the editor keeps track of which entry index the screen
-// cursor stands on and reaches every other index by single steps, so a scroll caused by the
-// entry's own wrapping moves the entry and the cursor together and changes nothing here.
+// The line editor: the keys' commands on the entry, and the loop that takes the keys.
 #include "console/line_editor.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <optional>
 
+#include "console/line_editor_echo.h"
+#include "console/line_editor_keys.h"
 #include "console/screen_setup.h"
 #include "errors/error_numbers.h"
 #include "errors/error_stop.h"
@@ -18,181 +16,8 @@ namespace {
 // is echoed once per group rather than once per key.
 constexpr std::size_t kGroupSize = 16;
 
-constexpr std::uint8_t kBell = 7;
-constexpr int kFullRowColumn = kScreenColumns + 1;
-
-enum class EditCommand : std::uint8_t {
-  Place,  // the key's byte goes into the entry
-  Finish,
-  EraseEntry,
-  Break,
-  Left,
-  Right,
-  WordLeft,
-  WordRight,
-  Home,
-  End,
-  EraseToEnd,
-  Backspace,
-  Delete,
-  Tab,
-  ToggleKeyLabels,
-  Refuse,
-  Nothing,
-};
-
-// What a key does to InsertMode before it acts.
-enum class ModeChange : std::uint8_t { Keep, Off, Switch };
-
-struct KeyBinding {
-  Key key;  // for a character key the byte counts, for a named key only the name
-  EditCommand command;
-  ModeChange mode;
-};
-
-constexpr Key Char(std::uint8_t code) {
-  return {KeyName::Char, code};
-}
-constexpr Key Named(KeyName name) {
-  return {name, 0};
-}
-
 using C = EditCommand;
 using M = ModeChange;
-
-// The editing keys. A character key not listed here is placed into the entry; a named key not
-// listed here does nothing at all (F1 to F12 alone, for instance).
-// clang-format off
-constexpr KeyBinding kKeyTable[] = {
-    // key                                  command             InsertMode
-    {Char(13),                              C::Finish,          M::Off},     // Enter, Ctrl-M
-    {Char(27),                              C::EraseEntry,      M::Off},     // Escape
-    {Char(21),                              C::EraseEntry,      M::Off},     // Ctrl-U
-    {Char(3),                               C::Break,           M::Off},     // Ctrl-C
-    {Named(KeyName::CtrlBreak),             C::Break,           M::Off},
-    {Named(KeyName::Left),                  C::Left,            M::Off},
-    {Char(29),                              C::Left,            M::Off},     // Ctrl-]
-    {Named(KeyName::Right),                 C::Right,           M::Off},
-    {Char(28),                              C::Right,           M::Off},     // Ctrl-Backslash
-    {Named(KeyName::CtrlLeft),              C::WordLeft,        M::Off},
-    {Char(2),                               C::WordLeft,        M::Off},     // Ctrl-B
-    {Named(KeyName::CtrlRight),             C::WordRight,       M::Off},
-    {Char(6),                               C::WordRight,       M::Off},     // Ctrl-F
-    {Named(KeyName::Home),                  C::Home,            M::Off},
-    {Char(11),                              C::Home,            M::Off},     // Ctrl-K
-    {Named(KeyName::End),                   C::End,             M::Off},
-    {Char(14),                              C::End,             M::Off},     // Ctrl-N
-    {Named(KeyName::CtrlEnd),               C::EraseToEnd,      M::Off},
-    {Char(5),                               C::EraseToEnd,      M::Off},     // Ctrl-E
-    {Char(10),                              C::Nothing,         M::Off},     // Ctrl-Enter, Ctrl-J
-    {Char(8),                               C::Backspace,       M::Keep},    // Backspace, Ctrl-H
-    {Named(KeyName::Delete),                C::Delete,          M::Keep},
-    {Char(9),                               C::Tab,             M::Keep},    // Tab, Ctrl-I
-    {Named(KeyName::Insert),                C::Nothing,         M::Switch},
-    {Char(18),                              C::Nothing,         M::Switch},  // Ctrl-R
-    {Char(20),                              C::ToggleKeyLabels, M::Keep},    // Ctrl-T
-    {Named(KeyName::Up),                    C::Refuse,          M::Keep},
-    {Named(KeyName::Down),                  C::Refuse,          M::Keep},
-    {Named(KeyName::PageUp),                C::Refuse,          M::Keep},
-    {Named(KeyName::PageDown),              C::Refuse,          M::Keep},
-    {Named(KeyName::CtrlHome),              C::Refuse,          M::Keep},
-    {Named(KeyName::CtrlPageUp),            C::Refuse,          M::Keep},
-    {Named(KeyName::CtrlPageDown),          C::Refuse,          M::Keep},
-    {Named(KeyName::ShiftTab),              C::Refuse,          M::Keep},
-    {Named(KeyName::CtrlPrintScreen),       C::Refuse,          M::Keep},
-    {Named(KeyName::AltKey),                C::Refuse,          M::Keep},
-    {Named(KeyName::ModifiedFunctionKey),   C::Refuse,          M::Keep},
-    {Named(KeyName::Ctrl2),                 C::Refuse,          M::Keep},
-    {Char(7),                               C::Refuse,          M::Keep},    // Ctrl-G
-    {Char(12),                              C::Refuse,          M::Keep},    // Ctrl-L
-    {Char(30),                              C::Refuse,          M::Keep},    // Ctrl-^
-    {Char(31),                              C::Refuse,          M::Keep},    // Ctrl-_
-    // Byte 0 reaches the editor only from redirected input, where it stands for no key.
-    {Char(0),                               C::Nothing,         M::Keep},
-};
-// clang-format on
-
-KeyBinding BindingFor(const Key& key) {
-  for (const KeyBinding& binding : kKeyTable) {
-    if (binding.key.name == key.name &&
-        (key.name != KeyName::Char || binding.key.code == key.code)) {
-      return binding;
-    }
-  }
-  if (key.name == KeyName::Char) return {key, C::Place, M::Keep};
-  return {key, C::Nothing, M::Keep};
-}
-
-// A key that is dropped as if it had not been pressed: it does not even end a group.
-bool IsIgnored(const KeyBinding& binding) {
-  return binding.command == C::Nothing && binding.mode == M::Keep;
-}
-
-struct LineEditor {
-  TextScreen& screen;
-  Keyboard& keyboard;
-  EntryLine entry;
-  std::size_t shownAt = 0;  // the entry index the screen cursor stands on
-  // With standard output redirected there is no screen to edit on: the entry goes out once, as
-  // it stands when editing ends.
-  bool echo = true;
-};
-
-// One cell right; from column 80 to the full-row column 81, which is the next row's first cell.
-void StepRight(TextScreen& screen) {
-  if (screen.column < kFullRowColumn) {
-    ++screen.column;
-  } else if (screen.row < kScreenRows) {
-    ++screen.row;
-    screen.column = 2;
-  }
-}
-
-// One cell left; from column 1 to column 80 of the row above.
-void StepLeft(TextScreen& screen) {
-  if (screen.column > 1) {
-    --screen.column;
-  } else if (screen.row > 1) {
-    --screen.row;
-    screen.column = kScreenColumns;
-  }
-}
-
-void StepTo(LineEditor& editor, std::size_t index) {
-  for (; editor.shownAt < index; ++editor.shownAt) StepRight(editor.screen);
-  for (; editor.shownAt > index; --editor.shownAt) StepLeft(editor.screen);
-}
-
-// The cursor must show on a real cell: on a full row, the byte at the cursor index (a blank at
-// the end of the entry) is written again so that the row wraps, and the cursor steps back on it.
-void PlaceCursor(LineEditor& editor) {
-  if (!editor.echo) return;
-  const EntryLine& entry = editor.entry;
-  StepTo(editor, entry.cursor);
-  if (editor.screen.column != kFullRowColumn) return;
-  char code = entry.cursor < entry.bytes.size() ? entry.bytes[entry.cursor] : ' ';
-  WriteCharacter(editor.screen, static_cast<std::uint8_t>(code));
-  StepLeft(editor.screen);
-}
-
-// Shows the entry again from index `from` on, blanks what an entry of `oldLength` bytes covered
-// beyond the new end, and puts the cursor back on the cursor index.
-void Rewrite(LineEditor& editor, std::size_t from, std::size_t oldLength) {
-  if (!editor.echo) return;
-  const std::string& bytes = editor.entry.bytes;
-  StepTo(editor, from);
-  WriteChars(editor.screen, bytes.substr(from));
-  editor.shownAt = bytes.size();
-  if (oldLength > bytes.size()) {
-    WriteChars(editor.screen, std::string(oldLength - bytes.size(), ' '));
-    editor.shownAt = oldLength;
-  }
-  PlaceCursor(editor);
-}
-
-void RingBell(LineEditor& editor) {
-  WriteCharacter(editor.screen, kBell);
-}
 
 // Places `group` at the cursor as typed characters, or refuses all of it with the bell when the
 // entry would grow past its limit.
@@ -212,7 +37,7 @@ void PlaceCharacters(LineEditor& editor, const std::string& group) {
   }
   std::size_t from = entry.cursor;
   entry.cursor += group.size();
-  Rewrite(editor, from, oldLength);
+  RewriteEntry(editor, from, oldLength);
 }
 
 // Takes the characters already waiting into `group`, up to a full group. Returns the first
@@ -252,12 +77,12 @@ void RemoveBytes(LineEditor& editor, std::size_t at, std::size_t count, std::siz
   std::size_t oldLength = entry.bytes.size();
   entry.bytes.erase(at, count);
   entry.cursor = cursor;
-  Rewrite(editor, at, oldLength);
+  RewriteEntry(editor, at, oldLength);
 }
 
 void MoveTo(LineEditor& editor, std::size_t index) {
   editor.entry.cursor = index;
-  PlaceCursor(editor);
+  PlaceEntryCursor(editor);
 }
 
 void Backspace(LineEditor& editor) {
@@ -353,14 +178,14 @@ void ShowEnd(LineEditor& editor) {
 void Finish(LineEditor& editor) {
   std::size_t at = editor.entry.cursor;
   ShowEnd(editor);
-  if (editor.echo) StepTo(editor, at);
+  if (editor.echo) StepCursorTo(editor, at);
 }
 
 }  // namespace
 
 std::string RunLineEditor(TextScreen& screen, Keyboard& keyboard) {
   LineEditor editor{screen, keyboard, EntryLine{}, 0, !screen.outputRedirected};
-  PlaceCursor(editor);
+  PlaceEntryCursor(editor);
   std::optional<Key> taken;  // a key that ended a group and is still to be done
   for (;;) {
     std::optional<Key> key = taken ? taken : WaitForKey(editor);

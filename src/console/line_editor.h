@@ -11,14 +11,6 @@
 // The longest entry the editor takes; characters beyond it are refused with the bell.
 inline constexpr std::size_t kMaxEntryLength = 255;
 
-// The line being edited: its bytes, the index where the next character goes (0 to the length),
-// and whether typed characters push the rest right (on) or overwrite it (off).
-struct EntryLine {
-  std::string bytes;
-  std::size_t cursor = 0;
-  bool insertMode = false;
-};
-
 // Lets the user type one entry, echoed from the screen cursor on, and returns its bytes when
 // Enter is pressed; the screen cursor is then back where it stood at Enter. Keys come from
 // `keyboard` in the order pressed. Ctrl-C and Ctrl-Break move the cursor to the end of the entry
