@@ -1,9 +1,12 @@
 // What the fuzz targets share: the check that aborts on a broken rule (so that libFuzzer keeps
-// the input that broke it), a scratch directory that goes at exit and can be drive C, and
-// whole-file helpers.
+// the input that broke it), the reader of an input as a stream of operations and their arguments, a
+// scratch directory that goes at exit and can be drive C, and whole-file helpers.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,30 @@
       std::abort();                                                                     \
     }                                                                                   \
   } while (0)
+
+// An input read as operations: bytes, small numbers as signed bytes, numbers as 32-bit big-endian
+// values, and texts as a length byte (taken modulo `longest` + 1) and that many bytes. Past the
+// end every byte reads as 0 and every text as empty.
+struct OpReader {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t at = 0;
+
+  bool AtEnd() const { return at >= size; }
+  std::uint8_t Byte() { return at < size ? data[at++] : 0; }
+  int SmallNumber() { return static_cast<std::int8_t>(Byte()); }
+  int Number() {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | Byte();
+    return static_cast<std::int32_t>(value);
+  }
+  std::string Text(std::size_t longest = 255) {
+    std::size_t length = std::min<std::size_t>(Byte() % (longest + 1), size - std::min(at, size));
+    std::string text(reinterpret_cast<const char*>(data + at), length);
+    at += length;
+    return text;
+  }
+};
 
 // The directory "scratch" in the current directory (scripts/fuzz.sh runs every target in a folder
 // of its own), made empty at the first use and removed with everything in it when the process

@@ -18,27 +18,6 @@
 
 namespace {
 
-struct OpReader {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t at = 0;
-
-  bool AtEnd() const { return at >= size; }
-  std::uint8_t Byte() { return at < size ? data[at++] : 0; }
-  int SmallNumber() { return static_cast<std::int8_t>(Byte()); }
-  int Number() {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value = value << 8 | Byte();
-    return static_cast<std::int32_t>(value);
-  }
-  std::string Text() {
-    std::size_t length = std::min<std::size_t>(Byte(), size - std::min(at, size));
-    std::string text(reinterpret_cast<const char*>(data + at), length);
-    at += length;
-    return text;
-  }
-};
-
 enum class Op : std::uint8_t {
   WriteText,
   WriteNumber,

@@ -24,20 +24,8 @@
 
 namespace {
 
-struct OpReader {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t at = 0;
-
-  bool AtEnd() const { return at >= size; }
-  std::uint8_t Byte() { return at < size ? data[at++] : 0; }
-  std::string Text() {
-    std::size_t length = std::min<std::size_t>(Byte() % 100, size - std::min(at, size));
-    std::string text(reinterpret_cast<const char*>(data + at), length);
-    at += length;
-    return text;
-  }
-};
+// The longest text an operation writes.
+constexpr std::size_t kLongestText = 99;
 
 enum class Op : std::uint8_t {
   WriteText,
@@ -140,11 +128,11 @@ void Apply(OpReader& in, Emulator& emulator, TerminalState& terminal, TextScreen
   switch (op) {
     case Op::WriteText: {
       bool lineEnd = in.Byte() & 1;
-      WriteText(screen, in.Text(), lineEnd);
+      WriteText(screen, in.Text(kLongestText), lineEnd);
       break;
     }
     case Op::WriteChars:
-      WriteChars(screen, in.Text());
+      WriteChars(screen, in.Text(kLongestText));
       break;
     case Op::LineEnd:
       LineEnd(screen);
@@ -180,7 +168,7 @@ void Apply(OpReader& in, Emulator& emulator, TerminalState& terminal, TextScreen
       ToggleKeyLabelRow(screen);
       break;
     case Op::WriteConsoleText:
-      WriteConsoleText(screen, in.Text());
+      WriteConsoleText(screen, in.Text(kLongestText));
       break;
     case Op::MoveToColumn:
       MoveToColumn(screen, in.Byte() % 90);
