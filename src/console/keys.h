@@ -40,6 +40,14 @@ struct Key {
   std::uint8_t code = 0;  // the character byte of a Char key
 };
 
+// A key that produces the character byte `code`, and a key without a character.
+constexpr Key CharKey(std::uint8_t code) {
+  return Key{KeyName::Char, code};
+}
+constexpr Key NamedKey(KeyName name) {
+  return Key{name, 0};
+}
+
 // Where keys come from when the queue is empty.
 enum class KeySource : std::uint8_t {
   None,      // nothing more will come (tests that fill the queue themselves)

@@ -61,4 +61,3 @@ void RewriteEntry(LineEditor& editor, std::size_t from, std::size_t oldLength) {
 void RingBell(LineEditor& editor) {
   WriteCharacter(editor.screen, kBell);
 }
-

@@ -7,13 +7,7 @@
 
 namespace {
 
-constexpr Key Char(std::uint8_t code) {
-  return Key{KeyName::Char, code};
-}
-constexpr Key Named(KeyName name) {
-  return Key{name, 0};
-}
-constexpr Key kUnknown = Named(KeyName::Unknown);
+constexpr Key kUnknown = NamedKey(KeyName::Unknown);
 
 // A key without a character: what it gives alone, with Shift, with Ctrl and with Alt.
 struct NamedKeyRow {
@@ -26,24 +20,24 @@ struct NamedKeyRow {
 
 // clang-format off
 constexpr NamedKeyRow kNamedKeys[] = {
-    // key                     alone                           Shift                      Ctrl                                 Alt
-    {TerminalKey::Up,          Named(KeyName::Up),             Named(KeyName::Up),        kUnknown,                            kUnknown},
-    {TerminalKey::Down,        Named(KeyName::Down),           Named(KeyName::Down),      kUnknown,                            kUnknown},
-    {TerminalKey::Left,        Named(KeyName::Left),           Named(KeyName::Left),      Named(KeyName::CtrlLeft),            kUnknown},
-    {TerminalKey::Right,       Named(KeyName::Right),          Named(KeyName::Right),     Named(KeyName::CtrlRight),           kUnknown},
-    {TerminalKey::Home,        Named(KeyName::Home),           Named(KeyName::Home),      Named(KeyName::CtrlHome),            kUnknown},
-    {TerminalKey::End,         Named(KeyName::End),            Named(KeyName::End),       Named(KeyName::CtrlEnd),             kUnknown},
-    {TerminalKey::PageUp,      Named(KeyName::PageUp),         Named(KeyName::PageUp),    Named(KeyName::CtrlPageUp),          kUnknown},
-    {TerminalKey::PageDown,    Named(KeyName::PageDown),       Named(KeyName::PageDown),  Named(KeyName::CtrlPageDown),        kUnknown},
-    {TerminalKey::Insert,      Named(KeyName::Insert),         Named(KeyName::Insert),    kUnknown,                            kUnknown},
-    {TerminalKey::Delete,      Named(KeyName::Delete),         Named(KeyName::Delete),    kUnknown,                            kUnknown},
-    {TerminalKey::Begin,       kUnknown,                       kUnknown,                  kUnknown,                            kUnknown},
-    {TerminalKey::Tab,         Char(9),                        Named(KeyName::ShiftTab),  kUnknown,                            kUnknown},
-    {TerminalKey::Enter,       Char(13),                       Char(13),                  Char(10),                            kUnknown},
-    {TerminalKey::Backspace,   Char(8),                        Char(8),                   Char(127),                           kUnknown},
-    {TerminalKey::Escape,      Char(27),                       Char(27),                  kUnknown,                            kUnknown},
-    {TerminalKey::PrintScreen, kUnknown,                       kUnknown,                  Named(KeyName::CtrlPrintScreen),     kUnknown},
-    {TerminalKey::Pause,       kUnknown,                       kUnknown,                  Named(KeyName::CtrlBreak),           kUnknown},
+    // key                     alone                        Shift                        Ctrl                                Alt
+    {TerminalKey::Up,          NamedKey(KeyName::Up),       NamedKey(KeyName::Up),       kUnknown,                           kUnknown},
+    {TerminalKey::Down,        NamedKey(KeyName::Down),     NamedKey(KeyName::Down),     kUnknown,                           kUnknown},
+    {TerminalKey::Left,        NamedKey(KeyName::Left),     NamedKey(KeyName::Left),     NamedKey(KeyName::CtrlLeft),        kUnknown},
+    {TerminalKey::Right,       NamedKey(KeyName::Right),    NamedKey(KeyName::Right),    NamedKey(KeyName::CtrlRight),       kUnknown},
+    {TerminalKey::Home,        NamedKey(KeyName::Home),     NamedKey(KeyName::Home),     NamedKey(KeyName::CtrlHome),        kUnknown},
+    {TerminalKey::End,         NamedKey(KeyName::End),      NamedKey(KeyName::End),      NamedKey(KeyName::CtrlEnd),         kUnknown},
+    {TerminalKey::PageUp,      NamedKey(KeyName::PageUp),   NamedKey(KeyName::PageUp),   NamedKey(KeyName::CtrlPageUp),      kUnknown},
+    {TerminalKey::PageDown,    NamedKey(KeyName::PageDown), NamedKey(KeyName::PageDown), NamedKey(KeyName::CtrlPageDown),    kUnknown},
+    {TerminalKey::Insert,      NamedKey(KeyName::Insert),   NamedKey(KeyName::Insert),   kUnknown,                           kUnknown},
+    {TerminalKey::Delete,      NamedKey(KeyName::Delete),   NamedKey(KeyName::Delete),   kUnknown,                           kUnknown},
+    {TerminalKey::Begin,       kUnknown,                    kUnknown,                    kUnknown,                           kUnknown},
+    {TerminalKey::Tab,         CharKey(9),                  NamedKey(KeyName::ShiftTab), kUnknown,                           kUnknown},
+    {TerminalKey::Enter,       CharKey(13),                 CharKey(13),                 CharKey(10),                        kUnknown},
+    {TerminalKey::Backspace,   CharKey(8),                  CharKey(8),                  CharKey(127),                       kUnknown},
+    {TerminalKey::Escape,      CharKey(27),                 CharKey(27),                 kUnknown,                           kUnknown},
+    {TerminalKey::PrintScreen, kUnknown,                    kUnknown,                    NamedKey(KeyName::CtrlPrintScreen), kUnknown},
+    {TerminalKey::Pause,       kUnknown,                    kUnknown,                    NamedKey(KeyName::CtrlBreak),       kUnknown},
 };
 // clang-format on
 
@@ -53,16 +47,16 @@ struct CtrlCharacter {
   Key key;
 };
 constexpr CtrlCharacter kCtrlCharacters[] = {
-    {'@', Named(KeyName::Ctrl2)},
-    {' ', Named(KeyName::Ctrl2)},
-    {'2', Named(KeyName::Ctrl2)},
-    {'[', Char(27)},
-    {'\\', Char(28)},
-    {']', Char(29)},
-    {'^', Char(30)},
-    {'6', Char(30)},
-    {'_', Char(31)},
-    {'-', Char(31)},
+    {'@', NamedKey(KeyName::Ctrl2)},
+    {' ', NamedKey(KeyName::Ctrl2)},
+    {'2', NamedKey(KeyName::Ctrl2)},
+    {'[', CharKey(27)},
+    {'\\', CharKey(28)},
+    {']', CharKey(29)},
+    {'^', CharKey(30)},
+    {'6', CharKey(30)},
+    {'_', CharKey(31)},
+    {'-', CharKey(31)},
 };
 
 bool IsLetter(char32_t c) {
@@ -73,10 +67,10 @@ Key CharacterKey(char32_t character, int modifiers) {
   if (modifiers == 0 || modifiers == kShift) {
     if (modifiers == kShift && character >= 'a' && character <= 'z') character -= 'a' - 'A';
     int code = PcCodeOfCharacter(character);
-    return code < 0 ? kUnknown : Char(static_cast<std::uint8_t>(code));
+    return code < 0 ? kUnknown : CharKey(static_cast<std::uint8_t>(code));
   }
   if ((modifiers & ~kShift) == kCtrl) {
-    if (IsLetter(character)) return Char(static_cast<std::uint8_t>((character & 0x1F)));
+    if (IsLetter(character)) return CharKey(static_cast<std::uint8_t>((character & 0x1F)));
     for (const CtrlCharacter& entry : kCtrlCharacters) {
       if (entry.character == character) return entry.key;
     }
@@ -85,7 +79,7 @@ Key CharacterKey(char32_t character, int modifiers) {
   if ((modifiers & ~kShift) == kAlt) {
     bool altKey = IsLetter(character) || (character >= '0' && character <= '9') ||
                   character == '-' || character == '=';
-    return altKey ? Named(KeyName::AltKey) : kUnknown;
+    return altKey ? NamedKey(KeyName::AltKey) : kUnknown;
   }
   return kUnknown;
 }
@@ -98,7 +92,7 @@ Key ProgramKeyFor(const KeyPress& press) {
   if (press.key == TerminalKey::Function) {
     if (press.character < 1 || press.character > 63) return kUnknown;
     bool alone = press.modifiers == 0 && press.character <= 12;
-    return Named(alone ? KeyName::FunctionKey : KeyName::ModifiedFunctionKey);
+    return NamedKey(alone ? KeyName::FunctionKey : KeyName::ModifiedFunctionKey);
   }
   for (const NamedKeyRow& row : kNamedKeys) {
     if (row.key != press.key) continue;
@@ -119,7 +113,7 @@ Key ProgramKeyFor(const KeyPress& press) {
 }
 
 Key ControlByteKey(std::uint8_t byte) {
-  if (byte == 0) return Named(KeyName::Ctrl2);  // Ctrl-2, Ctrl-@ and Ctrl-Space send NUL
-  if (byte == 127) return Char(8);              // what the Backspace key sends on most terminals
-  return Char(byte);
+  if (byte == 0) return NamedKey(KeyName::Ctrl2);  // Ctrl-2, Ctrl-@ and Ctrl-Space send NUL
+  if (byte == 127) return CharKey(8);              // what the Backspace key sends on most terminals
+  return CharKey(byte);
 }

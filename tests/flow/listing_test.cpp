@@ -87,10 +87,6 @@ const std::string kFooterRow =
     std::string(14, ' ') + "  PRESS ANY KEY TO SCROLL MORE FILES ON ESC TO QUIT";
 const std::string kClosingRow = std::string(31, ' ') + "PRESS ANY KEY";
 
-Key Char(std::uint8_t code) {
-  return {KeyName::Char, code};
-}
-
 // The listing on the screen as the dialogue leaves it: white on red, viewport rows 1 to 24.
 class Listing : public FileTreeTest {
  protected:
@@ -145,7 +141,7 @@ std::vector<std::string> ListingScreen(std::vector<std::pair<int, std::string>> 
 }  // namespace
 
 TEST_F(Listing, ScreenOfOneEntry) {
-  EXPECT_TRUE(Run(Master(1, 1), {Char('x')}));
+  EXPECT_TRUE(Run(Master(1, 1), {CharKey('x')}));
   EXPECT_EQ(ScreenRows(screen), ListingScreen({{6, EntryRow(1)}}, true));
   EXPECT_EQ(AttributeRuns(screen), AttributeGrid(0x4F));
   EXPECT_EQ(Log(), LogLine(1));
@@ -155,7 +151,7 @@ TEST_F(Listing, ScreenOfOneEntry) {
 }
 
 TEST_F(Listing, PagesOfFifteen) {
-  const Key kEscape = Char(27), kEnter = Char(13), kCtrlC = Char(3), kOther = Char('x');
+  const Key kEscape = CharKey(27), kEnter = CharKey(13), kCtrlC = CharKey(3), kOther = CharKey('x');
   const Key kArrow{KeyName::Up, 0};
   struct Case {
     const char* what;
@@ -201,14 +197,14 @@ TEST_F(Listing, PagesOfFifteen) {
 TEST_F(Listing, ANameBeginningWithByteZeroEndsTheListWithoutAWait) {
   std::string master = Master(20, 20);
   master[4 * 53 + 7] = '\0';  // entry 4 of 20
-  EXPECT_TRUE(Run(master, {Char('x')}));
+  EXPECT_TRUE(Run(master, {CharKey('x')}));
   EXPECT_EQ(ScreenRows(screen),
             ListingScreen({{6, EntryRow(1)}, {7, EntryRow(2)}, {8, EntryRow(3)}}, true));
   EXPECT_EQ(Log(), LogLine(1) + LogLine(2) + LogLine(3));
 }
 
 TEST_F(Listing, AMissingDirectoryFileIsCreatedEmptyAndListsNothing) {
-  keyboard.queue = {Char('x')};
+  keyboard.queue = {CharKey('x')};
   ShowListing(screen, keyboard, kDataPath);
   EXPECT_EQ(ScreenRows(screen), ListingScreen({}, true));
   EXPECT_EQ(ReadHostFile(tree.Path("Data/master")), "");
