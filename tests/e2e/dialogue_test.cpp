@@ -4,22 +4,11 @@
 #include <cstdlib>
 
 #include "e2e/pty_harness.h"
+#include "support/screen_texts.h"
 
 namespace {
 
-const std::string kLabel = "                      Current Default Path is --> ";
-const std::string kQuestion = "                              Change the default path? ";
-const std::string kAnswerPrompt = "                            Press <Y> or <ENTER> for no? ";
-const std::string kHeading = "                             Enter Complete Data Path: ";
-const std::string kExamples = "                           Examples:   a: or c:\\datfiles\\";
-const std::string kPathPrompt = "                                  Enter Path...";
-const std::string kHitAnyKey = "Hit any key to return to system";
 constexpr int kUnderline = 2, kBlock = 1;  // the emulator's cursor shapes
-
-std::string Fit(std::string text, int width = 80) {
-  text.resize(width, ' ');
-  return text;
-}
 
 RunOptions WithDataPathFile(const std::string& contents) {
   RunOptions options;

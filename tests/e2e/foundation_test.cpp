@@ -9,21 +9,16 @@
 #include <regex>
 
 #include "e2e/pty_harness.h"
+#include "support/screen_texts.h"
 
 namespace {
 
-const std::string kTitle = "                        LISTING OF COMPUTRAC/METASTOCK FILES";
-const std::string kHitAnyKey = "Hit any key to return to system";
 const std::regex kReport53(
     "File not found in module KAVORIN  at address [0-9A-F]{4}:[0-9A-F]{4} *");
 
 // Terminal palette: PC white (15) is bright white, PC red (4) is the terminal's red (1).
 constexpr int kWhite = 15;
 constexpr int kRed = 1;
-
-std::string Blank(int n) {
-  return std::string(n, ' ');
-}
 
 // The key wait drops keys typed before its pause is over; a test's key comes once the program
 // waits for it.

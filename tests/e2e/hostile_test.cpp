@@ -12,27 +12,16 @@
 #include <random>
 
 #include "e2e/pty_harness.h"
+#include "support/screen_texts.h"
 
 namespace {
 
+constexpr int kGrey = 7, kBlack = 0;
+
 const std::string kOldLog = "\"OLD ENTRY       \",\"9\"\r\n";
 const std::string kOldDataPath = "data\\\r\n";
-const std::string kAnswerPrompt = "                            Press <Y> or <ENTER> for no? ";
-const std::string kPathPrompt = "                                  Enter Path...";
-const std::string kHeader =
-    "RECORD # NAME                FILE      S-DAT     E-DATE    FIELDS    TICKER     ";
-constexpr int kGrey = 7, kBlack = 0;
 // Far above the slowest case (under half a second), short of calling it a hang.
 constexpr int kRunLimitMs = 8000;
-
-std::string Blank(int n) {
-  return std::string(n, ' ');
-}
-
-std::string Fit(std::string text, int width = 80) {
-  text.resize(width, ' ');
-  return text;
-}
 
 // What stands where the program expects a file.
 enum class Kind { File, Directory, Pipe };

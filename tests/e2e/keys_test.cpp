@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "support/screen_texts.h"
 #include "support/terminal_key_cases.h"
 
 namespace {
 
-const std::string kAnswerPrompt = "                            Press <Y> or <ENTER> for no? ";
-const std::string kPathPrompt = "                                  Enter Path...";
-const std::string kHitAnyKey = "Hit any key to return to system";
 const std::string kLeft = "\x1b[D";
-
-std::string Fit(std::string text, int width = 80) {
-  text.resize(width, ' ');
-  return text;
-}
 
 // A run at the path prompt, on a terminal of type `term`.
 RunOptions AtPathPrompt(const std::string& term, TerminalRun*& run, ProgramRun*& owner) {

@@ -12,25 +12,16 @@
 #include <regex>
 
 #include "e2e/pty_harness.h"
+#include "support/screen_texts.h"
 
 namespace {
 
+constexpr int kWhite = 15, kRed = 1, kGrey = 7, kBlack = 0;
+
 const std::string kRule(80, '=');
-const std::string kHeader =
-    "RECORD # NAME                FILE      S-DAT     E-DATE    FIELDS    TICKER     ";
 const std::string kFooter = std::string(14, ' ') +
                             "  PRESS ANY KEY TO SCROLL MORE FILES ON ESC TO QUIT" +
                             std::string(15, ' ');
-constexpr int kWhite = 15, kRed = 1, kGrey = 7, kBlack = 0;
-
-std::string Blank(int n) {
-  return std::string(n, ' ');
-}
-
-std::string Fit(std::string text, int width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 // The row of an entry with one-row dates: number, name, data file, dates, fields, ticker.
 std::string EntryRow(int shownNumber, const MasterEntry& e) {

@@ -12,19 +12,11 @@
 #include <vterm.h>
 
 #include "e2e/pty_harness.h"
+#include "support/screen_texts.h"
 
 namespace {
 
-const std::string kTitle = "                        LISTING OF COMPUTRAC/METASTOCK FILES";
-const std::string kAnswerPrompt = "                            Press <Y> or <ENTER> for no? ";
-const std::string kPathPrompt = "                                  Enter Path...";
-const std::string kHitAnyKey = "Hit any key to return to system";
 constexpr int kWhite = 15, kRed = 1;
-
-std::string Fit(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
 
 RunOptions InDirectory(const std::string& dataPath = "") {
   RunOptions options;

@@ -7,17 +7,12 @@
 
 #include "console/screen_setup.h"
 #include "support/screen_dump.h"
+#include "support/screen_texts.h"
 #include "support/test_support.h"
 
 namespace {
 
 const std::string kOldPath = "c:\\old\\";
-const std::string kLabel = "                      Current Default Path is --> ";
-const std::string kQuestion = "                              Change the default path? ";
-const std::string kAnswerPrompt = "                            Press <Y> or <ENTER> for no? ";
-const std::string kHeading = "                             Enter Complete Data Path: ";
-const std::string kExamples = "                           Examples:   a: or c:\\datfiles\\";
-const std::string kPathPrompt = "                                  Enter Path...";
 
 // The dialogue on the screen as the title leaves it: white on red, the cursor at (8, 1), with
 // "default.pth" holding `kOldPath`.

@@ -9,11 +9,10 @@
 
 #include "files/channels.h"
 #include "support/screen_dump.h"
+#include "support/screen_texts.h"
 #include "support/test_support.h"
 
 namespace {
-
-const std::string kTitle = "                        LISTING OF COMPUTRAC/METASTOCK FILES";
 
 // Whole runs on a model screen whose keys are all typed ahead; the key wait after an error is
 // for a user at the console, which these runs are not.
