@@ -66,8 +66,7 @@ RunOptions Listing(const std::string& dataPath, const std::string& dataDir,
 
 // Answers the dialogue's question with Enter and waits for the first page.
 void PassDialogue(TerminalRun& run) {
-  ASSERT_TRUE(WaitForText(run, 13, 1, "                            Press <Y> or <ENTER> for no? "))
-      << RowText(run, 13);
+  ASSERT_TRUE(WaitForText(run, 13, 1, kAnswerPrompt)) << RowText(run, 13);
   SendKeys(run, "\r");
   ASSERT_TRUE(WaitForText(run, 23, 15, "  PRESS ANY KEY TO SCROLL")) << RowText(run, 23);
 }
@@ -259,7 +258,7 @@ TEST(Listing, ReadOnlyLogStopsAfterTheFirstRow) {
   }
   ProgramRun run(options);
   PassDialogue(*run);
-  ASSERT_TRUE(WaitForText(*run, 10, 1, "Hit any key to return to system"));
+  ASSERT_TRUE(WaitForText(*run, 10, 1, kHitAnyKey));
   EXPECT_EQ(RowText(*run, 6), EntryRow(0, entries[0]));
   EXPECT_EQ(RowText(*run, 7), Blank(80));
   EXPECT_EQ(RowText(*run, 8).substr(0, 45), "Path/File access error in module KAVORIN  at ");
@@ -342,8 +341,7 @@ TEST(Listing, TerminalOfTwentyFourRowsShowsTheRowThatWaits) {
   RunOptions options = Listing("data\\", "data", entries);
   options.rows = 24;
   ProgramRun run(options);
-  ASSERT_TRUE(
-      WaitForText(*run, 13, 1, "                            Press <Y> or <ENTER> for no? "));
+  ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt));
   SendKeys(*run, "\r");
   // The page wait is on row 21: rows 1 to 24 are shown.
   ASSERT_TRUE(WaitForText(*run, 20, 1, EntryRow(14, entries[14])));

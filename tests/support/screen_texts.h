@@ -15,8 +15,7 @@ inline const std::string kQuestion = "                              Change the d
 inline const std::string kAnswerPrompt =
     "                            Press <Y> or <ENTER> for no? ";
 inline const std::string kHeading = "                             Enter Complete Data Path: ";
-inline const std::string kExamples =
-    "                           Examples:   a: or c:\\datfiles\\";
+inline const std::string kExamples = "                           Examples:   a: or c:\\datfiles\\";
 inline const std::string kPathPrompt = "                                  Enter Path...";
 
 inline std::string Blank(int n) {
