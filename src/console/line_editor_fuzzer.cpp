@@ -38,15 +38,8 @@ struct Switches {
   bool askMark;
 };
 
-struct Input {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t at = 0;
-  std::uint8_t Byte() { return at < size ? data[at++] : 0; }
-};
-
 // A viewport anywhere on the screen and the cursor on a row where MoveCursor takes it.
-void PlaceScreen(TextScreen& screen, Input& in, const Switches& switches) {
+void PlaceScreen(TextScreen& screen, OpReader& in, const Switches& switches) {
   screen.outputRedirected = switches.redirected;
   if (switches.keyLabels) ToggleKeyLabelRow(screen);
   int top = 1 + in.Byte() % kScreenRows;
@@ -58,15 +51,15 @@ void PlaceScreen(TextScreen& screen, Input& in, const Switches& switches) {
   if (!screen.outputRedirected) MoveCursor(screen, row, 1 + in.Byte() % kScreenColumns);
 }
 
-std::deque<Key> ReadKeys(Input& in) {
+std::deque<Key> ReadKeys(OpReader& in) {
   std::deque<Key> keys;
-  while (in.at < in.size) {
+  while (!in.AtEnd()) {
     std::uint8_t byte = in.Byte();
-    if (byte == kNamedKeyLead && in.at < in.size) {
+    if (byte == kNamedKeyLead && !in.AtEnd()) {
       std::uint8_t n = in.Byte();
-      keys.push_back(n < kNamedKeyCount ? Key{static_cast<KeyName>(n), 0} : Key{KeyName::Char, n});
+      keys.push_back(n < kNamedKeyCount ? NamedKey(static_cast<KeyName>(n)) : CharKey(n));
     } else {
-      keys.push_back({KeyName::Char, byte});
+      keys.push_back(CharKey(byte));
     }
   }
   return keys;
@@ -96,7 +89,7 @@ std::string ReadEntry(TextScreen& screen, Keyboard& keyboard, const Switches& sw
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Input in{data, size};
+  OpReader in{data, size};
   std::uint8_t switchByte = in.Byte();
   Switches switches{(switchByte & 1) != 0, (switchByte & 2) != 0, (switchByte & 4) != 0,
                     (switchByte & 8) != 0};
