@@ -360,9 +360,9 @@ void DrawRowsShortest(TerminalState& terminal, const TextScreen& screen) {
   if (erased.out.size() < terminal.out.size()) terminal = std::move(erased);
 }
 
-// The cursor's visibility and shape go out as our own sequences in the drawing stream: the
-// terminal library's idea of them follows the terminal's answers to its start-up questions, which
-// may come in after we have changed them.
+// The cursor's visibility and shape go out as our own sequences in the drawing stream, not
+// through the TickitTerm's cursor controls: its idea of them would follow the answers to its own
+// start-up questions, which it never asks here.
 void SendCursorVisibility(TerminalState& terminal, bool show) {
   Emit(terminal, show ? kShowCursor : kHideCursor);
   terminal.cursorShown = show;

@@ -1,6 +1,6 @@
-// The control sequences that the terminal files write themselves, beside what the terminal library
-// writes for them (colours, clearing, scrolling, cursor addressing). All are understood by every
-// terminal in use: the VT100's, the VT220's and xterm's.
+// Control sequences that the terminal files write, beside the drawing's colours, erases, scrolls
+// and moves (terminal_output.cpp). All are understood by every terminal in use: the VT100's, the
+// VT220's and xterm's.
 #pragma once
 
 #include <string>

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 // unibilium's header declares its functions without C linkage.
@@ -73,16 +72,6 @@ void ReadTerminfo(TerminalState& terminal, const char* term) {
   unibi_destroy(entry);
 }
 
-void WriteToTerminal(const TerminalState& terminal, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t written = write(terminal.ttyFd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    done += static_cast<std::size_t>(written);
-  }
-}
-
 // Puts the terminal into the state that the drawing relies on and clears it: whatever the
 // terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
 void PrepareScreen(TerminalState& terminal) {
@@ -109,6 +98,9 @@ void WaitForForeground(const TerminalState& terminal) {
 }
 
 void OpenTerminal(TerminalState& terminal) {
+  // Everything the program writes to the terminal, its questions first, goes through the
+  // TickitTerm built here; building it writes nothing to the terminal.
+  if (!OpenTerminalWriter(terminal)) return;
   const char* term = std::getenv("TERM");
   ReadTerminfo(terminal, term);
   terminal.keys.utf8 = terminal.utf8;
@@ -121,9 +113,10 @@ void OpenTerminal(TerminalState& terminal) {
   // stay the control character that stops the run, not a sequence that nobody reads. Their
   // answers come before the status answer; the first one switches its protocol on.
   std::string keyboardQuestions = terminal.inputIsConsole ? KeyboardProtocolQuestions(term) : "";
-  WriteToTerminal(terminal, StateQuestions(keyboardQuestions));
-  // The program draws with its own bytes (terminal_output.cpp) and reads the keys with its own
-  // decoder: no terminal library stands between it and the terminal.
+  Emit(terminal, StateQuestions(keyboardQuestions));
+  SendDrawing(terminal);
+  // The program makes its own bytes (terminal_output.cpp) and reads the keys with its own
+  // decoder; the TickitTerm carries the bytes and tells the size.
   terminal.drawing = true;
   ReadTerminalSize(terminal);
   TakeStartAnswers(terminal);
@@ -177,8 +170,8 @@ void GiveTerminalBack(TerminalState& terminal, const TextScreen& screen) {
   GotoTerminal(terminal, row, column);
   Emit(terminal, kPlainPen);
   terminal.shownAttribute = -1;
+  Emit(terminal, CrashRestoreText(terminal));
   SendDrawing(terminal);
-  WriteToTerminal(terminal, CrashRestoreText(terminal));
   terminal.keys.unambiguous = false;  // the keyboard protocol has been given back
   tcsetattr(terminal.ttyFd, TCSADRAIN, &terminal.savedModes);
 }
@@ -194,6 +187,7 @@ void EndTerminal(TextScreen& screen) {
   terminal.ended = true;
   if (!terminal.drawing) return;
   GiveTerminalBack(terminal, screen);
+  CloseTerminalWriter(terminal);
 }
 
 bool TakeJobControlSignals(TextScreen& screen) {
@@ -225,19 +219,6 @@ bool TakeJobControlSignals(TextScreen& screen) {
   SendDrawing(terminal);
   HoldTerminalStops(false);
   return true;
-}
-
-void ReadTerminalSize(TerminalState& terminal) {
-  struct winsize size {};
-  if (ioctl(terminal.ttyFd, TIOCGWINSZ, &size) == 0) {
-    terminal.lines = size.ws_row;
-    terminal.columns = size.ws_col;
-  }
-  // A terminal that tells no size (some pseudo-terminals say 0 by 0) is taken to be the PC's.
-  if (terminal.lines <= 0 || terminal.columns <= 0) {
-    terminal.lines = kScreenRows;
-    terminal.columns = kScreenColumns;
-  }
 }
 
 std::string CrashRestoreText(const TerminalState& terminal) {
