@@ -1,8 +1,9 @@
 // The terminal's output: the program's colours, erases, scrolls and absolute moves as the
 // sequences every terminal in use understands (ECMA-48 with the xterm colour extensions), made
 // here and gathered in the terminal record's batch, and the TickitTerm that takes each batch to
-// the terminal. The library's own drawing calls are not used where ours are shorter: its pen
-// change lists every attribute it does not know yet, and its move home takes a row number. Nor
+// the terminal. The library's own drawing calls are not used: its pen change lists every
+// attribute it does not know yet, its move home takes a row number, and a frame that is drawn
+// two ways to keep the shorter (terminal_draw.cpp) needs a batch of its own to measure. Nor
 // does the library read the keys (key_decoder does) or write anything of its own: the questions
 // and modes of its start and the resets of its teardown are dropped, so that the terminal is
 // left in no mode the program does not need.
