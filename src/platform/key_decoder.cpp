@@ -12,22 +12,13 @@
 #include <algorithm>
 
 #include "platform/key_forms.h"
+#include "platform/key_shapes.h"
 #include "values/pc_characters.h"
 
 namespace {
 
 constexpr unsigned char kEscape = 0x1B;
-// Keys and answers stay far below these (a tab stop report of a terminal 500 columns wide fits);
-// longer ones are given up on.
-constexpr std::size_t kLongestSequence = 64;
-constexpr std::size_t kLongestString = 2048;
 constexpr std::size_t kLongestTerminfoKey = 16;
-
-enum class Shape : std::uint8_t { Complete, Incomplete, Broken, Overlong };
-struct Extent {
-  Shape shape;
-  std::size_t length;  // Complete: the bytes it takes; Broken: those before the byte that broke it
-};
 
 // What the bytes at the start of the pending ones make.
 struct Reading {
@@ -68,53 +59,6 @@ Reading Other(InputKind kind, std::size_t length) {
   return reading;
 }
 
-Extent MeasureControlSequence(std::string_view s, std::size_t from) {
-  // A mouse report in the old form: CSI M and three bytes of any value.
-  if (s.size() > from && s[from] == 'M') {
-    return s.size() >= from + 4 ? Extent{Shape::Complete, from + 4} : Extent{Shape::Incomplete, 0};
-  }
-  for (std::size_t i = from; i < s.size(); ++i) {
-    auto byte = static_cast<unsigned char>(s[i]);
-    if (byte >= 0x40 && byte <= 0x7E) return {Shape::Complete, i + 1};
-    if (byte < 0x20 || byte > 0x3F) return {Shape::Broken, i};
-    // rxvt ends its Shift forms with '$' after a single number: CSI 23 $.
-    bool number = i > from && s.substr(from, i - from).find_first_not_of("0123456789") ==
-                                  std::string_view::npos;
-    if (byte == '$' && number) return {Shape::Complete, i + 1};
-    if (i >= kLongestSequence) return {Shape::Overlong, i + 1};
-  }
-  return {Shape::Incomplete, 0};
-}
-
-// SS3: a modifier number (ESC O 5 P) and one final byte.
-Extent MeasureSingleShift(std::string_view s, std::size_t from) {
-  for (std::size_t i = from; i < s.size(); ++i) {
-    auto byte = static_cast<unsigned char>(s[i]);
-    if (byte >= '0' && byte <= ';' && i < from + 3) continue;
-    if (byte >= 0x20 && byte <= 0x7E) return {Shape::Complete, i + 1};
-    return {Shape::Broken, i};
-  }
-  return {Shape::Incomplete, 0};
-}
-
-Extent MeasureString(const KeyDecoder& decoder, std::string_view s, std::size_t from) {
-  for (std::size_t i = from; i < s.size() && i < kLongestString; ++i) {
-    auto byte = static_cast<unsigned char>(s[i]);
-    if (byte == 0x07 || (!decoder.utf8 && byte == 0x9C)) return {Shape::Complete, i + 1};
-    if (byte == kEscape) {
-      if (i + 1 == s.size()) return {Shape::Incomplete, 0};
-      return s[i + 1] == '\\' ? Extent{Shape::Complete, i + 2} : Extent{Shape::Broken, i};
-    }
-    if (byte < 0x20 || byte == 0x7F) return {Shape::Broken, i};
-  }
-  return s.size() >= kLongestString ? Extent{Shape::Broken, from} : Extent{Shape::Incomplete, 0};
-}
-
-bool StartsString(char introducer) {
-  return introducer == 'P' || introducer == ']' || introducer == 'X' || introducer == '^' ||
-         introducer == '_';
-}
-
 // A sequence whose introducer (`introducer`, the Escape's second byte or its one-byte C1 form)
 // ends at `from`.
 Reading ReadIntroduced(const KeyDecoder& decoder, std::string_view s, char introducer,
@@ -122,7 +66,7 @@ Reading ReadIntroduced(const KeyDecoder& decoder, std::string_view s, char intro
   Extent extent{Shape::Broken, from};
   if (introducer == '[') extent = MeasureControlSequence(s, from);
   if (introducer == 'O') extent = MeasureSingleShift(s, from);
-  if (StartsString(introducer)) extent = MeasureString(decoder, s, from);
+  if (StartsString(introducer)) extent = MeasureString(s, from, decoder.utf8);
   Reading reading;
   switch (extent.shape) {
     case Shape::Complete:
@@ -171,8 +115,10 @@ TableMatch MatchSequences(const std::vector<KeySequence>& sequences, std::string
   auto before = [](const KeySequence& entry, std::string_view bytes) {
     return std::string_view(entry.bytes) < bytes;
   };
+  // The sequences that begin with `s` follow one another from the first not below it: that one,
+  // or the one behind it where the first is `s` itself.
   auto at = std::lower_bound(sequences.begin(), sequences.end(), s, before);
-  for (auto it = at; it != sequences.end() && it <= at + 1; ++it) {
+  for (auto it = at; it != sequences.end() && it - at < 2; ++it) {
     if (it->bytes.size() > s.size() && it->bytes.compare(0, s.size(), s) == 0) match.longer = true;
   }
   for (std::size_t length = std::min(s.size(), kLongestTerminfoKey); length >= 2; --length) {
@@ -195,6 +141,8 @@ Reading ReadEscapeBeforeKey(const KeyDecoder& decoder, std::string_view s, bool 
   if (decoder.unambiguous) return escape;
   auto next = static_cast<unsigned char>(s[1]);
   if (next == kEscape) {
+    // Alt goes with a key that sends a sequence, once: before a third Escape the first is alone.
+    if (s.size() > 2 && static_cast<unsigned char>(s[2]) == kEscape) return escape;
     Reading inner = ReadEscape(decoder, s.substr(1), final);
     if (inner.wait) return inner;
     bool named = inner.hasPress && inner.press.key != TerminalKey::Character &&
@@ -219,28 +167,6 @@ Reading ReadEscape(const KeyDecoder& decoder, std::string_view s, bool final) {
   }
   if (reading.fallBack) return ReadEscapeBeforeKey(decoder, s, final);
   return reading;
-}
-
-// The one-byte forms of the introducers, which a terminal that does not speak UTF-8 may send.
-char IntroducerOfC1(unsigned char byte) {
-  switch (byte) {
-    case 0x9B:
-      return '[';
-    case 0x8F:
-      return 'O';
-    case 0x90:
-      return 'P';
-    case 0x9D:
-      return ']';
-    case 0x98:
-      return 'X';
-    case 0x9E:
-      return '^';
-    case 0x9F:
-      return '_';
-    default:
-      return 0;
-  }
 }
 
 Reading ReadUtf8Character(std::string_view s, bool final) {

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <initializer_list>
+
+#include "platform/terminal_sequences.h"
 
 namespace {
 
@@ -18,7 +19,12 @@ int gWakePipe[2] = {-1, -1};
 int gTtyFd = -1;
 struct termios gSavedModes;
 bool gHaveSavedModes = false;
-char gCrashText[1024] = "";
+// The restore text is bounded by what the terminal can tell within one answer (the key decoder
+// gives up on a string answer of 2048 bytes): at most about 1000 tab stops of 10 bytes each to set
+// again, the colours and the modes.
+char gCrashText[16384] = "";
+// The crash handler's own stack: a crash that is the stack running out leaves none to run on.
+alignas(16) char gCrashStack[64 * 1024];
 
 void WakeWaiter() {
   if (gWakePipe[1] >= 0) {
@@ -65,7 +71,7 @@ constexpr int kSuspendSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 void OnCrash(int signal) {
   if (gTtyFd >= 0) {
     // A sequence cut off in the middle by the crash would swallow the first bytes of the restore.
-    [[maybe_unused]] ssize_t cancelled = write(gTtyFd, "\x18", 1);
+    [[maybe_unused]] ssize_t cancelled = write(gTtyFd, kCancelSequence, 1);
     [[maybe_unused]] ssize_t written = write(gTtyFd, gCrashText, strlen(gCrashText));
     if (gHaveSavedModes) tcsetattr(gTtyFd, TCSANOW, &gSavedModes);
   }
@@ -102,7 +108,11 @@ bool InstallSignalHandlers(int ttyFd, const void* savedModes) {
   for (int signal : kSuspendSignals) Install(signal, OnSuspend, 0);
   Install(SIGCONT, OnContinue, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);
-  for (int signal : kCrashSignals) Install(signal, OnCrash, SA_RESETHAND);
+  stack_t crashStack{};
+  crashStack.ss_sp = gCrashStack;
+  crashStack.ss_size = sizeof gCrashStack;
+  int onStack = sigaltstack(&crashStack, nullptr) == 0 ? SA_ONSTACK : 0;
+  for (int signal : kCrashSignals) Install(signal, OnCrash, SA_RESETHAND | onStack);
   // A closed pipe on standard output and a file size limit come back as failed writes.
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);

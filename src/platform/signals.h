@@ -9,7 +9,7 @@
 // would not notice a stop signal while it waits.
 bool InstallSignalHandlers(int ttyFd, const void* savedModes);
 
-// Updates the bytes a crash writes to the terminal (at most 1023 bytes).
+// Updates the bytes a crash writes to the terminal (at most 16383 bytes).
 void SetCrashRestoreText(const char* text);
 
 // The read end of the pipe that a signal writes a byte into, for poll; drained by TakeSignal.

@@ -432,6 +432,7 @@ void WriteErrorOutput(TextScreen& screen, const std::string& text) {
   // and is not drawn over.
   DrawModel(screen);
   [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+  if (isatty(STDERR_FILENO)) TheTerminal().cursorBehindReport = true;
 }
 
 namespace {

@@ -131,13 +131,9 @@ void TakeStartAnswers(TerminalState& terminal) {
     int ready = poll(&tty, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (tty.revents & POLLIN) == 0) break;
-    char byte = 0;
-    ssize_t count = read(terminal.ttyFd, &byte, 1);
-    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (count <= 0) break;
     // The answers go to their records, keys typed meanwhile to `earlyKeys`; the bytes of a key
     // begun stay with the decoder for the first key wait.
-    PushTerminalBytes(terminal, std::string_view(&byte, 1), terminal.earlyKeys);
+    if (!TakeTerminalInput(terminal, terminal.earlyKeys)) break;
   }
   SetCrashRestoreText(CrashRestoreText(terminal).c_str());
 }

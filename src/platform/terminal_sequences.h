@@ -1,6 +1,6 @@
-// Control sequences that the terminal files write, beside the drawing's colours, erases, scrolls
-// and moves (terminal_output.cpp). All are understood by every terminal in use: the VT100's, the
-// VT220's and xterm's.
+// The control sequences that the terminal files write by name (the drawing's colours, erases,
+// scrolls and cursor moves are built in terminal_output and terminal_moves). All are understood by
+// every terminal in use: the VT100's, the VT220's and xterm's.
 #pragma once
 
 #include <string>
@@ -20,10 +20,8 @@ inline constexpr char kTerminalsOwnCursor[] = "\x1b[0 q";
 inline constexpr char kClearTabStops[] = "\x1b[3g";
 inline constexpr char kSetTabStop[] = "\x1bH";
 
-// The device status question (DSR 5) and its two answers: all well, or a fault.
+// The device status question (DSR 5); terminal_answers reads its answer.
 inline constexpr char kStatusQuestion[] = "\x1b[5n";
-inline constexpr char kStatusWell[] = "\x1b[0n";
-inline constexpr char kStatusFault[] = "\x1b[3n";
 
 // The plain pen (SGR 0).
 inline constexpr char kPlainPen[] = "\x1b[m";

@@ -11,7 +11,6 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -35,10 +34,6 @@ bool IsControllingTerminal(int fd) {
   pid_t session = getsid(0);
   return isatty(fd) && session != -1 && tcgetsid(fd) == session;
 }
-
-}  // namespace
-
-namespace {
 
 void TakeRawKeyboard(TerminalState& terminal) {
   struct termios raw = terminal.savedModes;
@@ -162,12 +157,15 @@ TerminalStart StartTerminal(std::span<const int> tabStops) {
 
 namespace {
 
-// Puts the terminal's cursor where the model's stands and gives the terminal back as the start
-// found it: the user's colours, tab stops, modes and cursor, and the keyboard's own modes.
+// Puts the terminal's cursor where the model's stands (unless a report was written behind it) and
+// gives the terminal back as the start found it: the user's colours, tab stops, modes and cursor,
+// and the keyboard's own modes.
 void GiveTerminalBack(TerminalState& terminal, const TextScreen& screen) {
-  int row = std::max(std::min(screen.row - terminal.rowOffset, terminal.lines), 1);
-  int column = std::max(std::min(screen.column, kScreenColumns) - terminal.columnOffset, 1);
-  GotoTerminal(terminal, row, column);
+  if (!terminal.cursorBehindReport) {
+    int row = std::max(std::min(screen.row - terminal.rowOffset, terminal.lines), 1);
+    int column = std::max(std::min(screen.column, kScreenColumns) - terminal.columnOffset, 1);
+    GotoTerminal(terminal, row, column);
+  }
   Emit(terminal, kPlainPen);
   terminal.shownAttribute = -1;
   Emit(terminal, CrashRestoreText(terminal));

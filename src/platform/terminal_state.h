@@ -44,6 +44,9 @@ struct TerminalState {
   bool ended = false;
   bool ending = false;        // the end has begun: a failed write no longer stops the run
   bool outputFailed = false;  // a write to redirected standard output has failed
+  // A report went to the terminal through standard error: the terminal's cursor stands behind it,
+  // where whatever comes after the run goes on, and the end leaves it there.
+  bool cursorBehindReport = false;
   // What the terminal told of its state before the run.
   TerminalAnswers answers;
   // Keys typed before or during the start, decoded while the answers were read; they go to the

@@ -256,8 +256,16 @@ TEST(TerminalEnds, FullStandardOutputStopsWithTheReportOnStandardError) {
   ProgramRun run(options);
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 61);
-  // Standard error is the terminal here.
-  EXPECT_TRUE(WaitForTextAnywhere(*run, "Disk full in module KAVORIN  at address ", 0));
+  // Standard error is the terminal here. The cursor is left behind the report, where the shell
+  // goes on: not above it, where the shell's prompt would write over it.
+  ASSERT_TRUE(WaitForTextAnywhere(*run, "Disk full in module KAVORIN  at address ", 0));
+  std::vector<std::string> rows = ScreenRows(*run);
+  int reportRow = 0;
+  while (rows[reportRow].find("Disk full in module") == std::string::npos) ++reportRow;
+  int row = 0, column = 0;
+  CursorAt(*run, row, column);
+  EXPECT_GT(row, reportRow + 1) << "report on row " << reportRow + 1;
+  EXPECT_EQ(column, 1);
   EXPECT_EQ(ReadFile(options.directory + "/default.pth"), "data\\\r\n");
   ExpectModesGivenBack(*run);
 }
@@ -288,5 +296,27 @@ TEST(TerminalEnds, ClosedPipeOnStandardOutputEndsQuietlyAsSigpipe) {
   std::string log = ReadFile(options.directory + "/dte.fle");
   EXPECT_TRUE(log.empty() || log.substr(log.size() - 2) == "\r\n") << log;
   EXPECT_EQ(ReadFile(options.directory + "/default.pth"), "data\\\r\n");
+  ExpectModesGivenBack(*run);
+}
+
+// A crash gives back all that the terminal told, however long: here a tab stop in every column
+// of a terminal 200 wide, reported while the run waits for its key.
+TEST(TerminalEnds, CrashGivesBackEveryTabStopTheTerminalTold) {
+  RunOptions options = InDirectory();
+  options.columns = 200;
+  ProgramRun run(options);
+  ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
+  std::string report = "\x1bP2$u1";
+  for (int column = 2; column <= 200; ++column) report += "/" + std::to_string(column);
+  SendKeys(*run, report + "\x1b\\");
+  ASSERT_TRUE(WaitForKeyRead(*run));
+  kill(run->pid, SIGSEGV);
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 128 + SIGSEGV);
+  std::string restore = run->output.substr(run->output.rfind("\x18"));
+  for (int column : {1, 100, 200}) {
+    EXPECT_NE(restore.find("\x1b[" + std::to_string(column) + "G\x1bH"), std::string::npos)
+        << column;
+  }
   ExpectModesGivenBack(*run);
 }

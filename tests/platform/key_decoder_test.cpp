@@ -117,6 +117,19 @@ TEST(KeyDecoder, EscapeBeforeAKeyIsMergedOnlyIntoAKeyOfTheTables) {
   EXPECT_EQ(Decoded(decoder, {"\x1b[113;3u"}), std::vector<std::string>{"AltKey"});
 }
 
+// Escapes in a row (a held Escape key, a paste): an Escape before two more can begin no key of
+// the tables, so each is the Escape key as soon as the next two are there; nothing piles up
+// waiting. One Escape makes Alt with the key behind it, never two.
+TEST(KeyDecoder, EscapesInARowAreKeysAsTheyCome) {
+  KeyDecoder decoder = DecoderFor("xterm");
+  std::vector<TerminalInput> inputs;
+  for (int i = 0; i < 5000; ++i) DecodeKeys(decoder, "\x1b", inputs);
+  EXPECT_EQ(inputs.size(), 4998u);
+  EXPECT_EQ(decoder.pending.size(), 2u);
+  EXPECT_EQ(Decoded(DecoderFor("xterm"), {"\x1b\x1b\x1b[A"}),
+            (std::vector<std::string>{"27", "Unknown"}));  // Escape, then Alt-Up
+}
+
 TEST(KeyDecoder, NoKeyIsLostToAReadsBoundary) {
   KeyDecoder decoder = DecoderFor("xterm");
   std::string typed, keys;

@@ -6,12 +6,16 @@
 // terminal back as it found it.
 //
 //   terminal_probe OUTPUT [TEXT]   writes TEXT to the terminal first (a state to start from)
+//
+// With PROBE_DEVICE set, that terminal device is asked instead of the controlling terminal: so
+// the state of a terminal whose program is stopped can be asked from outside.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,7 +89,8 @@ std::string CharacterSets(const std::string& report) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  int tty = open("/dev/tty", O_RDWR | O_NOCTTY);
+  const char* device = std::getenv("PROBE_DEVICE");
+  int tty = open(device != nullptr ? device : "/dev/tty", O_RDWR | O_NOCTTY);
   if (tty < 0) return 3;
   struct termios before;
   tcgetattr(tty, &before);

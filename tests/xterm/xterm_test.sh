@@ -5,7 +5,10 @@
 #
 #   xterm_test.sh CASE KAVORIN PROBE EXAMPLES
 #
-# CASE: normal-end, error-stop, break, sigterm-page-wait, left-over-state.
+# CASE: normal-end, error-stop, break, sig<name>-page-wait (a signal from outside at a page
+# wait: sigterm, sighup, sigquit, sigusr1, and sigsegv as a crash), stop-continue (SIGTSTP at a
+# page wait, the state asked while stopped, then SIGCONT and the run ended by keys),
+# left-over-state.
 set -u
 case_name=$1
 kavorin=$2
@@ -67,7 +70,14 @@ case "$case_name" in
   normal-end) cp -r "$examples"/. "$work/run" ;;
   error-stop) preset=$user_settings expected_status=53 ;;
   break) cp -r "$examples"/. "$work/run"; preset=$user_settings expected_status=130 ;;
-  sigterm-page-wait) cp -r "$examples"/. "$work/run"; preset=$user_settings expected_status=143 ;;
+  sig*-page-wait)
+    cp -r "$examples"/. "$work/run"
+    preset=$user_settings
+    signal_name=${case_name#sig}
+    signal_name=${signal_name%-page-wait}
+    expected_status=$((128 + $(kill -l "${signal_name^^}")))
+    ;;
+  stop-continue) cp -r "$examples"/. "$work/run"; preset=$user_settings expected_status=0 ;;
   left-over-state) printf 'c:\\\r\n' >"$work/run/default.pth"; preset=$left_over expected_status=130 ;;
   *) fail "unknown case" ;;
 esac
@@ -139,11 +149,27 @@ case "$case_name" in
     next_key_wait "key wait"
     key x
     ;;
-  sigterm-page-wait)
+  sig*-page-wait)
     next_key_wait answer
     key Return
     next_key_wait "page wait"
-    kill -TERM "$pid"
+    kill -s "${signal_name^^}" "$pid"
+    ;;
+  stop-continue)
+    next_key_wait answer
+    key Return
+    next_key_wait "page wait"
+    kill -TSTP "$pid"
+    wait_until '[ "$(awk "{print \$3}" "/proc/$pid/stat")" = T ]' 10 || fail "the run did not stop"
+    # Asked from outside while the program is stopped: the user's state, as before the run.
+    PROBE_DEVICE=$(readlink "/proc/$pid/fd/0") "$probe" "$work/stopped" ||
+      fail "the stopped terminal could not be asked"
+    diff "$work/before" "$work/stopped" || fail "the terminal is not given back while stopped"
+    kill -CONT "$pid"
+    next_key_wait "page wait, continued"
+    key Escape
+    next_key_wait "closing prompt"
+    key x
     ;;
 esac
 
