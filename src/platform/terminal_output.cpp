@@ -1,11 +1,18 @@
-// The bytes of the drawing: colours, erases, scrolls and absolute moves as the sequences every
-// terminal in use understands (ECMA-48 with the xterm colour extensions), gathered in the
-// terminal's own buffer and written to the terminal with plain writes. The terminal library is not
-// in this path, so the first screen can go out before the library's key decoder is built.
+// The terminal's output: the program's colours, erases, scrolls and absolute moves as the
+// sequences every terminal in use understands (ECMA-48 with the xterm colour extensions), made
+// here and gathered in the terminal record's batch, and the TickitTerm that takes each batch to
+// the terminal. The library's own drawing calls are not used: its pen change lists every
+// attribute it does not know yet, its move home takes a row number, and a frame that is drawn
+// two ways to keep the shorter (terminal_draw.cpp) needs a batch of its own to measure. Nor
+// does the library read the keys (key_decoder does) or write anything of its own: the questions
+// and modes of its start and the resets of its teardown are dropped, so that the terminal is
+// left in no mode the program does not need.
 #include <poll.h>
+#include <tickit.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,7 +31,73 @@ int ForegroundParameter(int index) {
   return index < 8 ? 30 + index : 90 + index - 8;
 }
 
+// What the library writes on its own, while it is built and when it is let go.
+void DropLibraryOutput(TickitTerm*, const char*, size_t, void*) {}
+
+// Where the TickitTerm's output buffer goes when it is flushed: all of it to the terminal
+// descriptor `user`, through short writes and a terminal that takes no more for a while.
+void WriteToTerminal(TickitTerm*, const char* bytes, size_t length, void* user) {
+  if (bytes == nullptr) return;  // the library lets go of the output function
+  int fd = *static_cast<const int*>(user);
+  std::size_t done = 0;
+  while (done < length) {
+    ssize_t written = write(fd, bytes + done, length - done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EAGAIN) {
+      struct pollfd tty = {fd, POLLOUT, 0};
+      poll(&tty, 1, -1);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // the terminal has gone away; its hang-up ends the run at the next wait
+    }
+  }
+}
+
 }  // namespace
+
+TickitTerm* NewTerminalWriter() {
+  struct TickitTermBuilder builder;
+  std::memset(&builder, 0, sizeof builder);
+  // The xterm driver passes printed bytes on as they are; whatever the user's terminal is,
+  // the program's sequences are its own.
+  builder.termtype = "xterm";
+  builder.open = TickitTermBuilder::TICKIT_OPEN_FDS;
+  builder.input_fd = -1;  // no input: the library decodes no keys and switches no keypad mode
+  builder.output_fd = -1;
+  builder.output_func = DropLibraryOutput;  // its start goes here as it is built
+  builder.output_buffersize = 16384;        // a whole page, so that it goes out in one write
+  return tickit_term_build(&builder);
+}
+
+bool OpenTerminalWriter(TerminalState& terminal) {
+  terminal.term = NewTerminalWriter();
+  if (terminal.term == nullptr) return false;
+  tickit_term_set_output_func(terminal.term, WriteToTerminal, &terminal.ttyFd);
+  // The descriptor tells the library the terminal's size; the output function stays the way out.
+  tickit_term_set_output_fd(terminal.term, terminal.ttyFd);
+  return true;
+}
+
+void CloseTerminalWriter(TerminalState& terminal) {
+  if (terminal.term == nullptr) return;
+  tickit_term_set_output_func(terminal.term, DropLibraryOutput, nullptr);
+  tickit_term_unref(terminal.term);
+  terminal.term = nullptr;
+}
+
+void ReadTerminalSize(TerminalState& terminal) {
+  if (terminal.term != nullptr) {
+    tickit_term_refresh_size(terminal.term);
+    tickit_term_get_size(terminal.term, &terminal.lines, &terminal.columns);
+  }
+  // A terminal that tells no size (some pseudo-terminals say 0 by 0) is taken to be the PC's.
+  if (terminal.lines <= 0 || terminal.columns <= 0) {
+    terminal.lines = kScreenRows;
+    terminal.columns = kScreenColumns;
+  }
+}
 
 void Emit(TerminalState& terminal, std::string_view bytes) {
   terminal.out.append(bytes);
@@ -96,20 +169,10 @@ void GotoTerminal(TerminalState& terminal, int row, int column) {
 }
 
 void SendDrawing(TerminalState& terminal) {
-  if (terminal.ttyFd < 0) return;
-  std::size_t done = 0;
-  while (done < terminal.out.size()) {
-    ssize_t written = write(terminal.ttyFd, terminal.out.data() + done, terminal.out.size() - done);
-    if (written > 0) {
-      done += static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EAGAIN) {
-      struct pollfd tty = {terminal.ttyFd, POLLOUT, 0};
-      poll(&tty, 1, -1);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;  // the terminal has gone away; its hang-up ends the run at the next wait
-    }
+  if (terminal.term == nullptr) return;
+  if (!terminal.out.empty()) {
+    tickit_term_printn(terminal.term, terminal.out.data(), terminal.out.size());
+    terminal.out.clear();
   }
-  terminal.out.clear();
+  tickit_term_flush(terminal.term);
 }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 // unibilium's header declares its functions without C linkage.
@@ -94,6 +93,9 @@ void WaitForForeground(const TerminalState& terminal) {
 }
 
 void OpenTerminal(TerminalState& terminal) {
+  // Everything the program writes to the terminal, its questions first, goes through the
+  // TickitTerm built here; building it writes nothing to the terminal.
+  if (!OpenTerminalWriter(terminal)) return;
   const char* term = std::getenv("TERM");
   ReadTerminfo(terminal, term);
   terminal.keys.utf8 = terminal.utf8;
@@ -108,8 +110,8 @@ void OpenTerminal(TerminalState& terminal) {
   std::string keyboardQuestions = terminal.inputIsConsole ? KeyboardProtocolQuestions(term) : "";
   Emit(terminal, StateQuestions(keyboardQuestions));
   SendDrawing(terminal);
-  // The program draws with its own bytes (terminal_output.cpp) and reads the keys with its own
-  // decoder: no terminal library stands between it and the terminal.
+  // The program makes its own bytes (terminal_output.cpp) and reads the keys with its own
+  // decoder; the TickitTerm carries the bytes and tells the size.
   terminal.drawing = true;
   ReadTerminalSize(terminal);
   TakeStartAnswers(terminal);
@@ -183,6 +185,7 @@ void EndTerminal(TextScreen& screen) {
   terminal.ended = true;
   if (!terminal.drawing) return;
   GiveTerminalBack(terminal, screen);
+  CloseTerminalWriter(terminal);
 }
 
 bool TakeJobControlSignals(TextScreen& screen) {
@@ -214,19 +217,6 @@ bool TakeJobControlSignals(TextScreen& screen) {
   SendDrawing(terminal);
   HoldTerminalStops(false);
   return true;
-}
-
-void ReadTerminalSize(TerminalState& terminal) {
-  struct winsize size {};
-  if (ioctl(terminal.ttyFd, TIOCGWINSZ, &size) == 0) {
-    terminal.lines = size.ws_row;
-    terminal.columns = size.ws_col;
-  }
-  // A terminal that tells no size (some pseudo-terminals say 0 by 0) is taken to be the PC's.
-  if (terminal.lines <= 0 || terminal.columns <= 0) {
-    terminal.lines = kScreenRows;
-    terminal.columns = kScreenColumns;
-  }
 }
 
 std::string CrashRestoreText(const TerminalState& terminal) {
