@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_sequences.h"
 #include "platform/terminal_state.h"
 
 namespace {
@@ -29,6 +28,13 @@ std::string Number(int value) {
 // bright ones.
 int ForegroundParameter(int index) {
   return index < 8 ? 30 + index : 90 + index - 8;
+}
+
+// A scroll region around rows top..bottom, `count` rows scrolled up inside it, the region back
+// to the whole screen; the last moves the cursor home, which the callers note.
+std::string ScrollInRegion(int top, int bottom, int count) {
+  std::string by = count > 1 ? Number(count) : "";
+  return "\x1b[" + Number(top) + ";" + Number(bottom) + "r\x1b[" + by + "S\x1b[r";
 }
 
 // What the library writes on its own, while it is built and when it is let go.
@@ -137,25 +143,15 @@ void EraseScreen(TerminalState& terminal, int attribute) {
 }
 
 void ScrollTerminalRows(TerminalState& terminal, int top, int bottom) {
-  // A scroll region around the band, one scroll up inside it, the region back to the whole
-  // screen; the last moves the cursor home, which the caller notes.
   if (top == 1 && bottom == terminal.lines) {
     Emit(terminal, "\x1b[S");
     return;
   }
-  Emit(terminal, "\x1b[" + Number(top) + ";" + Number(bottom) + "r\x1b[S\x1b[r");
+  Emit(terminal, ScrollInRegion(top, bottom, 1));
 }
 
 void EraseTerminalRows(TerminalState& terminal, int top, int bottom) {
-  int count = bottom - top + 1;
-  std::string text = kControlSequence;
-  text += Number(top);
-  text += ';';
-  text += Number(bottom);
-  text += "r\x1b[";
-  if (count > 1) text += Number(count);
-  text += "S\x1b[r";
-  Emit(terminal, text);
+  Emit(terminal, ScrollInRegion(top, bottom, bottom - top + 1));
 }
 
 void GotoTerminal(TerminalState& terminal, int row, int column) {
