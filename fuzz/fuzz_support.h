@@ -14,7 +14,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/host_paths.h"
+#include "platform/host/host_paths.h"
 
 #define FUZZ_REQUIRE(condition)                                                         \
   do {                                                                                  \

@@ -9,8 +9,8 @@
 #include "errors/error_numbers.h"
 #include "flow/listing.h"
 #include "flow/main_sequence.h"
-#include "platform/process_start.h"
-#include "platform/terminal_start.h"
+#include "platform/host/process_start.h"
+#include "platform/terminal/terminal_start.h"
 
 namespace {
 

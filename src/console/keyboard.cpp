@@ -1,8 +1,8 @@
 #include "console/keyboard.h"
 
 #include "errors/error_stop.h"
-#include "platform/terminal_draw.h"
-#include "platform/terminal_input.h"
+#include "platform/drawing/terminal_draw.h"
+#include "platform/terminal/terminal_input.h"
 
 bool KeyWaiting(TextScreen& screen, Keyboard& keyboard) {
   if (keyboard.queue.empty()) PollKeys(screen, keyboard, false);

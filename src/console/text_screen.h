@@ -1,5 +1,5 @@
 // The model of the PC colour text screen, and every rule of where written text lands. It runs
-// without a terminal: the terminal layer (platform/terminal_draw.h) shows the grid and the
+// without a terminal: the terminal layer (platform/drawing/terminal_draw.h) shows the grid and the
 // pending scrolls and bells recorded here.
 #pragma once
 

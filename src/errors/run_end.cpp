@@ -7,9 +7,9 @@
 #include "console/text_screen.h"
 #include "errors/message_table.h"
 #include "files/channels.h"
-#include "platform/terminal_draw.h"
-#include "platform/terminal_input.h"
-#include "platform/terminal_start.h"
+#include "platform/drawing/terminal_draw.h"
+#include "platform/terminal/terminal_input.h"
+#include "platform/terminal/terminal_start.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "files/open_mode.h"
-#include "platform/host_errors.h"
+#include "platform/host/host_errors.h"
 
 // The error number of an open in `mode` refused under `condition`. A missing file gives 53; in
 // the modes that create a missing file, that is what happens once its creation and the open

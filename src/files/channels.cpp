@@ -12,7 +12,7 @@
 #include "files/channel_errors.h"
 #include "files/dos_names.h"
 #include "files/host_mapping.h"
-#include "platform/host_files.h"
+#include "platform/host/host_files.h"
 
 namespace {
 

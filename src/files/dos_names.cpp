@@ -6,7 +6,7 @@
 
 #include "errors/error_numbers.h"
 #include "errors/error_stop.h"
-#include "platform/host_paths.h"
+#include "platform/host/host_paths.h"
 
 namespace {
 

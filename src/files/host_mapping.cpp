@@ -8,7 +8,7 @@
 #include "errors/error_numbers.h"
 #include "files/channel_errors.h"
 #include "files/dos_names.h"
-#include "platform/host_paths.h"
+#include "platform/host/host_paths.h"
 
 namespace {
 

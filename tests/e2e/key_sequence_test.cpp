@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.h"
-#include "platform/terminal_input.h"
+#include "platform/terminal/terminal_input.h"
 
 namespace {
 

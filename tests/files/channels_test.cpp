@@ -14,7 +14,7 @@
 #include "files/data_path_file.h"
 #include "files/directory_file.h"
 #include "files/listing_log.h"
-#include "platform/host_paths.h"
+#include "platform/host/host_paths.h"
 #include "support/test_support.h"
 
 namespace {

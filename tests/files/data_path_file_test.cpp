@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "files/channels.h"
-#include "platform/host_paths.h"
+#include "platform/host/host_paths.h"
 #include "support/test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "files/channels.h"
-#include "platform/host_paths.h"
+#include "platform/host/host_paths.h"
 #include "support/test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "files/dos_names.h"
-#include "platform/host_paths.h"
+#include "platform/host/host_paths.h"
 #include "support/test_support.h"
 
 namespace {

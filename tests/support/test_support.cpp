@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "files/channels.h"
-#include "platform/host_paths.h"
+#include "platform/host/host_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -1,0 +1,253 @@
+// The drawing on arbitrary changes of the screen model. Input: one byte of settings (bit 0 the
+// terminal erases in colour, bit 1 it speaks UTF-8, bit 2 it repeats characters), the terminal's
+// size (rows 1 to 32, columns 1 to 100), its tab stops (a count, then columns), then operations,
+// each a byte naming it and its arguments. The bytes the drawing writes go through the terminal's
+// TickitTerm, as in the program, to a terminal emulator (libvterm); after every present, each cell
+// the terminal shows must hold the glyph and the colours of the grid cell it stands for (the part
+// of the grid that a smaller terminal shows follows the cursor), cells beyond the grid must be
+// blank in the terminal's own colours, and the terminal's cursor must stand at the model's, shown
+// or hidden as the model says.
+#include <tickit.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "console/screen_setup.h"
+#include "console/text_screen.h"
+#include "errors/error_stop.h"
+#include "fuzz_support.h"
+#include "platform/drawing/code_page_437.h"
+#include "platform/drawing/terminal_moves.h"
+#include "platform/terminal/terminal_start.h"
+#include "platform/terminal/terminal_state.h"
+
+namespace {
+
+// The longest text an operation writes.
+constexpr std::size_t kLongestText = 99;
+
+enum class Op : std::uint8_t {
+  WriteText,
+  WriteChars,
+  LineEnd,
+  SetColours,
+  MoveCursor,
+  SetViewport,
+  ClearViewport,
+  ClearWholeScreen,
+  ToggleKeyLabelRow,
+  WriteConsoleText,
+  MoveToColumn,
+  ShowCursor,
+  Resize,
+  Present,
+  kCount,
+};
+
+struct Emulator {
+  VTerm* vterm = nullptr;
+  VTermScreen* screen = nullptr;
+  bool cursorVisible = true;
+  std::string sent;  // what the TickitTerm wrote and the emulator has not read yet
+};
+
+// The TickitTerm's way out here: into the emulator's bytes to read.
+void KeepSentBytes(TickitTerm*, const char* bytes, size_t length, void* user) {
+  if (bytes != nullptr) static_cast<Emulator*>(user)->sent.append(bytes, length);
+}
+
+int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
+  if (prop == VTERM_PROP_CURSORVISIBLE)
+    static_cast<Emulator*>(user)->cursorVisible = value->boolean;
+  return 1;
+}
+
+VTermScreenCallbacks gCallbacks = {};
+
+// The first character of a UTF-8 text.
+std::uint32_t FirstCodePoint(const char* text) {
+  auto byte = [&](int i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]));
+  };
+  if (byte(0) < 0x80) return byte(0);
+  if (byte(0) < 0xE0) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+  return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+}
+
+int PaletteIndex(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return -1;
+  }
+  return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -2;
+}
+
+// Gives the drawing's bytes to the emulator, with each LF made CR LF on the way, as the terminal
+// driver's output processing does.
+void Feed(Emulator& emulator) {
+  std::string bytes;
+  for (char byte : emulator.sent) bytes += byte == '\n' ? "\r\n" : std::string(1, byte);
+  vterm_input_write(emulator.vterm, bytes.data(), bytes.size());
+  emulator.sent.clear();
+}
+
+void CheckCell(const Emulator& emulator, const TerminalState& terminal, const TextScreen& screen,
+               int row, int column) {
+  VTermScreenCell cell;
+  vterm_screen_get_cell(emulator.screen, VTermPos{row - 1, column - 1}, &cell);
+  std::uint32_t shown = cell.chars[0] == 0 ? ' ' : cell.chars[0];
+  int gridRow = row + terminal.rowOffset;
+  int gridColumn = column + terminal.columnOffset;
+  if (gridRow > kScreenRows || gridColumn > kScreenColumns) {
+    FUZZ_REQUIRE(shown == ' ');
+    FUZZ_REQUIRE(PaletteIndex(cell.bg, false) == -1);
+    return;
+  }
+  const ScreenCell& model = screen.cells[gridRow - 1][gridColumn - 1];
+  const char* glyph = terminal.utf8 ? GlyphUtf8(model.code) : GlyphAscii(model.code);
+  FUZZ_REQUIRE(shown == FirstCodePoint(glyph));
+  TerminalPen pen = PenForAttribute(model.attribute);
+  FUZZ_REQUIRE(PaletteIndex(cell.bg, false) == pen.background);
+  if (shown != ' ') {
+    FUZZ_REQUIRE(PaletteIndex(cell.fg, true) == pen.foreground);
+    FUZZ_REQUIRE(static_cast<bool>(cell.attrs.blink) == pen.blink);
+  }
+}
+
+void CheckTerminal(const Emulator& emulator, const TerminalState& terminal,
+                   const TextScreen& screen) {
+  for (int row = 1; row <= terminal.lines; ++row) {
+    for (int column = 1; column <= terminal.columns; ++column) {
+      CheckCell(emulator, terminal, screen, row, column);
+    }
+  }
+  // The cursor row and column are always among those shown.
+  VTermPos cursor;
+  vterm_state_get_cursorpos(vterm_obtain_state(emulator.vterm), &cursor);
+  FUZZ_REQUIRE(cursor.row + 1 + terminal.rowOffset == screen.row);
+  FUZZ_REQUIRE(cursor.col + 1 + terminal.columnOffset == std::min(screen.column, kScreenColumns));
+  FUZZ_REQUIRE(emulator.cursorVisible == screen.cursorShown);
+}
+
+void Apply(OpReader& in, Emulator& emulator, TerminalState& terminal, TextScreen& screen) {
+  auto op = static_cast<Op>(in.Byte() % static_cast<std::uint8_t>(Op::kCount));
+  switch (op) {
+    case Op::WriteText: {
+      bool lineEnd = in.Byte() & 1;
+      WriteText(screen, in.Text(kLongestText), lineEnd);
+      break;
+    }
+    case Op::WriteChars:
+      WriteChars(screen, in.Text(kLongestText));
+      break;
+    case Op::LineEnd:
+      LineEnd(screen);
+      break;
+    case Op::SetColours: {
+      int foreground = in.Byte() % 32;
+      SetColours(screen, foreground, in.Byte() % 16);
+      break;
+    }
+    case Op::MoveCursor: {
+      int row = in.Byte() % kScreenRows + 1;
+      int column = in.Byte() % kScreenColumns + 1;
+      try {
+        MoveCursor(screen, row, column);
+      } catch (const RunStop&) {
+        // Refused: a row outside the viewport; nothing changed.
+      }
+      break;
+    }
+    case Op::SetViewport: {
+      int top = in.Byte() % kScreenRows + 1;
+      int bottom = std::max(top, in.Byte() % kScreenRows + 1);
+      SetViewport(screen, top, bottom);
+      break;
+    }
+    case Op::ClearViewport:
+      ClearViewport(screen);
+      break;
+    case Op::ClearWholeScreen:
+      ClearWholeScreen(screen);
+      break;
+    case Op::ToggleKeyLabelRow:
+      ToggleKeyLabelRow(screen);
+      break;
+    case Op::WriteConsoleText:
+      WriteConsoleText(screen, in.Text(kLongestText));
+      break;
+    case Op::MoveToColumn:
+      MoveToColumn(screen, in.Byte() % 90);
+      break;
+    case Op::ShowCursor: {
+      std::uint8_t how = in.Byte();
+      screen.cursorShown = how & 1;
+      screen.blockCursor = how & 2;
+      break;
+    }
+    case Op::Resize:
+      terminal.lines = in.Byte() % 32 + 1;
+      terminal.columns = in.Byte() % 100 + 1;
+      vterm_set_size(emulator.vterm, terminal.lines, terminal.columns);
+      tickit_term_set_size(terminal.term, terminal.lines, terminal.columns);
+      DrawAnew(terminal);
+      break;
+    case Op::Present:
+    case Op::kCount:
+      DrawModel(screen);
+      Feed(emulator);
+      CheckTerminal(emulator, terminal, screen);
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  OpReader in{data, size};
+  std::uint8_t settings = in.Byte();
+  TerminalState& terminal = TheTerminal();
+  terminal = TerminalState{};
+  terminal.drawing = true;
+  terminal.erasesInColour = settings & 1;
+  terminal.utf8 = settings & 2;
+  terminal.repeatsCharacters = settings & 4;
+  terminal.lines = in.Byte() % 32 + 1;
+  terminal.columns = in.Byte() % 100 + 1;
+  // The program's tab stops: up to seven columns, ascending.
+  for (int stops = in.Byte() % 8; stops > 0; --stops)
+    terminal.tabStops.push_back(in.Byte() % 80 + 1);
+  std::sort(terminal.tabStops.begin(), terminal.tabStops.end());
+  terminal.tabStops.erase(std::unique(terminal.tabStops.begin(), terminal.tabStops.end()),
+                          terminal.tabStops.end());
+  TextScreen screen;
+
+  Emulator emulator;
+  emulator.vterm = vterm_new(terminal.lines, terminal.columns);
+  vterm_set_utf8(emulator.vterm, terminal.utf8);
+  emulator.screen = vterm_obtain_screen(emulator.vterm);
+  gCallbacks.settermprop = OnTermProp;
+  vterm_screen_set_callbacks(emulator.screen, &gCallbacks, &emulator);
+  vterm_screen_enable_altscreen(emulator.screen, 0);
+  vterm_screen_reset(emulator.screen, 1);
+  // The program's TickitTerm, writing to the emulator, which has the terminal's size.
+  terminal.term = NewTerminalWriter();
+  FUZZ_REQUIRE(terminal.term != nullptr);
+  tickit_term_set_output_func(terminal.term, KeepSentBytes, &emulator);
+  tickit_term_set_size(terminal.term, terminal.lines, terminal.columns);
+
+  // What the start sends before the first screen: the cursor hidden, the terminal's own colours
+  // and an erase, the program's tab stops.
+  Emit(terminal, "\x1b[?25l");
+  EraseScreen(terminal, -1);
+  Emit(terminal, ProgramTabStops(terminal));
+  while (!in.AtEnd()) Apply(in, emulator, terminal, screen);
+  DrawModel(screen);
+  Feed(emulator);
+  CheckTerminal(emulator, terminal, screen);
+  CloseTerminalWriter(terminal);
+  vterm_free(emulator.vterm);
+  return 0;
+}

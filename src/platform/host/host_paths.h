@@ -1,0 +1,60 @@
+// Where the files of DOS names live on the host. Drive C: is the directory the program was
+// started in, drive Z: the host's root directory; A: and B: are drives with no medium in them;
+// there are no other drives. Besides the drives: the host spelling of PC names, the entries of a
+// host directory that a name may stand for, and what kind of entry a host path is.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/host_errors.h"
+
+// Makes `hostDir` the directory of drive C:. Until this is called, drive C: is the process's
+// current directory at the first use of a name.
+void SetStartDirectory(const std::string& hostDir);
+
+// Whether `drive` (an upper-case letter) is one of the system's drives.
+bool DriveExists(char drive);
+
+// Sets `root` to the host directory at the root of `drive` (an upper-case letter) and gives
+// None; NotReady for a drive with no medium in it, NoSuchDrive for a letter with no drive.
+HostCondition DriveRoot(char drive, std::string& root);
+
+// `name` inside host directory `directory`.
+std::string JoinHostPath(const std::string& directory, const std::string& name);
+
+// The names of the entries of host directory `directory` whose PC spelling may begin with
+// `first` (an upper-case letter, or any byte): the first character agrees but for letter case,
+// or both lie in the upper half. Empty when the directory cannot be read. The names are
+// remembered while the directory's identity and times stay as they were, once those times are
+// at least the settled age old; younger times could still be stamped again unchanged (file
+// systems stamp times in steps of up to two seconds).
+std::vector<std::string> HostEntriesLike(const std::string& directory, char first);
+
+// The settled age of HostEntriesLike. Tests set another age; a negative one trusts every
+// directory at once.
+inline constexpr std::chrono::seconds kLookupSettledAge{3};
+void SetLookupSettledAge(std::chrono::nanoseconds age);
+
+// What a host path is, following links.
+enum class HostEntryKind {
+  Missing,       // nothing of that name (or a part of the path is no directory)
+  File,          // a plain file, or a link to one
+  Directory,     // a directory, or a link to one
+  Other,         // a device, pipe or socket
+  DanglingLink,  // a link that leads nowhere
+  Unreachable,   // the host refused to say: no search permission, a path too long, ...
+};
+HostEntryKind KindOfHostEntry(const std::string& path);
+
+// The UTF-8 host spelling of a name of PC bytes: bytes 128 to 255 become their code page 437
+// characters.
+std::string HostNameFromPc(std::string_view pcName);
+
+// The PC bytes of a UTF-8 host name, or nothing when it is not valid UTF-8 or holds a character
+// outside code page 437.
+std::optional<std::string> PcNameFromHost(std::string_view hostName);

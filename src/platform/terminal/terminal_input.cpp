@@ -1,0 +1,172 @@
+// Reading keys: redirected standard input byte by byte, or the terminal's bytes through the key
+// decoder, with a short wait that tells a lone Escape from the start of a key sequence.
+#include "platform/terminal/terminal_input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "errors/error_stop.h"
+#include "platform/terminal/keyboard_protocols.h"
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal_answers.h"
+#include "platform/drawing/terminal_draw.h"
+#include "platform/terminal/terminal_state.h"
+
+namespace {
+
+// How long the start's questions may take to be answered. Only a terminal that does not answer
+// the status question makes the run wait that long, once.
+constexpr int kAnswerWaitMs = 500;
+
+// Waits until `fd`, or a signal, has something, or `timeoutMs` passes (-1: no limit). Returns
+// the events of `fd`; ends the run when a stop signal has arrived, and stops and continues it on
+// a job-control signal (then `screen` is drawn whole again).
+short WaitReadable(TextScreen& screen, int fd, int timeoutMs) {
+  struct pollfd fds[2] = {{fd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+  int count = fds[1].fd >= 0 ? 2 : 1;
+  int ready = poll(fds, count, timeoutMs);
+  if (int signal = PendingStopSignal()) SignalStop(signal);
+  if (TakeJobControlSignals(screen)) {
+    DrawModel(screen);
+    return 0;
+  }
+  return ready > 0 ? fds[0].revents : 0;
+}
+
+// Redirected input is read one byte, one key, at a time: what the run does not take stays in a
+// pipe for whatever reads it next (and a file's position stays behind the last byte taken).
+void PollInputBytes(TextScreen& screen, Keyboard& keyboard, bool wait) {
+  while (!keyboard.inputEnded) {
+    if (!WaitReadable(screen, STDIN_FILENO, wait ? -1 : 0)) {
+      if (!wait) return;
+      continue;
+    }
+    unsigned char byte = 0;
+    ssize_t count = read(STDIN_FILENO, &byte, 1);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) {
+      keyboard.inputEnded = true;
+      return;
+    }
+    keyboard.queue.push_back(Key{KeyName::Char, byte});
+    return;
+  }
+}
+
+// Reads one byte of what the terminal has sent and gives it to the key decoder. False when the
+// terminal has gone away.
+bool TakeTerminalInput(TerminalState& terminal, std::deque<Key>& queue) {
+  char byte = 0;
+  ssize_t count = read(terminal.ttyFd, &byte, 1);
+  if (count < 0) return errno == EINTR || errno == EAGAIN;
+  if (count == 0) return false;
+  PushTerminalBytes(terminal, std::string_view(&byte, 1), queue);
+  return true;
+}
+
+// The terminal is read one byte at a time, and only until the decoder has a key: what is typed
+// behind the key that ends the run stays in the terminal for the program that reads it next.
+void PollTerminal(TextScreen& screen, Keyboard& keyboard, bool wait) {
+  TerminalState& terminal = TheTerminal();
+  // Keys typed before or during the start come first.
+  while (!terminal.earlyKeys.empty()) {
+    keyboard.queue.push_back(terminal.earlyKeys.front());
+    terminal.earlyKeys.pop_front();
+  }
+  // Bytes that may begin a longer key wait a moment for the rest, afresh after each new byte;
+  // then they are taken as they stand (a lone Escape as the Escape key).
+  for (;;) {
+    bool pending = KeyPending(terminal.keys);
+    if (!keyboard.queue.empty() && !pending) return;
+    int timeout = pending ? kKeySequenceWaitMs : (wait ? -1 : 0);
+    short events = WaitReadable(screen, terminal.ttyFd, timeout);
+    if (events & POLLIN) {
+      if (!TakeTerminalInput(terminal, keyboard.queue)) SignalStop(SIGHUP);
+    } else if (events & (POLLHUP | POLLERR)) {
+      SignalStop(SIGHUP);  // the terminal has gone away
+    } else if (pending) {
+      EndKeyWait(terminal, keyboard.queue);
+    } else if (!wait) {
+      return;  // nothing is ready
+    }
+    DrawModel(screen);  // a resize while waiting draws the whole grid again
+  }
+}
+
+// Where an answer tells of a keyboard protocol, switches that protocol on; an answer to the
+// start's questions goes to the record of the state to give back. Keys go to `queue`.
+void Deliver(TerminalState& terminal, std::vector<TerminalInput>& inputs, std::deque<Key>& queue) {
+  for (TerminalInput& input : inputs) {
+    if (input.kind == InputKind::Key) queue.push_back(input.key);
+    if (input.kind != InputKind::Answer) continue;
+    TakeStateAnswer(input.bytes, terminal.answers);
+    std::string on = SwitchOnKeyboardProtocol(input.bytes, terminal.keyboardGiveBack);
+    if (!on.empty() && terminal.drawing) {
+      Emit(terminal, on);
+      SendDrawing(terminal);
+      terminal.keys.unambiguous = true;
+      terminal.keyboardSwitchOn = on;
+    }
+    SetCrashRestoreText(CrashRestoreText(terminal).c_str());
+  }
+}
+
+}  // namespace
+
+void TakeStartAnswers(TerminalState& terminal) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+  while (!terminal.answers.statusAnswered) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    struct pollfd tty = {terminal.ttyFd, POLLIN, 0};
+    int ready = poll(&tty, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (tty.revents & POLLIN) == 0) break;
+    // The answers go to their records, keys typed meanwhile to `earlyKeys`; the bytes of a key
+    // begun stay with the decoder for the first key wait.
+    if (!TakeTerminalInput(terminal, terminal.earlyKeys)) break;
+  }
+  SetCrashRestoreText(CrashRestoreText(terminal).c_str());
+}
+
+void ReturnUntakenInput(Keyboard& keyboard) {
+  if (keyboard.source != KeySource::Input || keyboard.queue.empty()) return;
+  // Bytes read but not taken go back to a file that can be positioned.
+  lseek(STDIN_FILENO, -static_cast<off_t>(keyboard.queue.size()), SEEK_CUR);
+  keyboard.queue.clear();
+}
+
+void PushTerminalBytes(TerminalState& terminal, std::string_view bytes, std::deque<Key>& queue) {
+  std::vector<TerminalInput> inputs;
+  DecodeKeys(terminal.keys, bytes, inputs);
+  Deliver(terminal, inputs, queue);
+}
+
+void EndKeyWait(TerminalState& terminal, std::deque<Key>& queue) {
+  std::vector<TerminalInput> inputs;
+  EndEscapeWait(terminal.keys, inputs);
+  Deliver(terminal, inputs, queue);
+}
+
+void PollKeys(TextScreen& screen, Keyboard& keyboard, bool wait) {
+  if (wait) PresentScreen(screen);
+  switch (keyboard.source) {
+    case KeySource::None:
+      return;
+    case KeySource::Input:
+      PollInputBytes(screen, keyboard, wait);
+      return;
+    case KeySource::Terminal:
+      PollTerminal(screen, keyboard, wait);
+      return;
+  }
+}
