@@ -9,14 +9,14 @@
 #include <string>
 
 #include "errors/error_stop.h"
-#include "platform/terminal/signals.h"
 #include "platform/drawing/terminal_bands.h"
 #include "platform/drawing/terminal_moves.h"
 #include "platform/drawing/terminal_redirected.h"
 #include "platform/drawing/terminal_rows.h"
 #include "platform/drawing/terminal_sequences.h"
-#include "platform/terminal/terminal_state.h"
 #include "platform/drawing/terminal_viewport.h"
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal_state.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 
-#include "platform/keys/sequence_meaning.h"
 #include "platform/keys/sequence_extent.h"
+#include "platform/keys/sequence_meaning.h"
 #include "values/pc_characters.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "errors/error_stop.h"
+#include "platform/drawing/terminal_draw.h"
 #include "platform/terminal/keyboard_protocols.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_answers.h"
-#include "platform/drawing/terminal_draw.h"
 #include "platform/terminal/terminal_state.h"
 
 namespace {

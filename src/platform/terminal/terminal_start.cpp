@@ -19,13 +19,13 @@ extern "C" {
 #include <string>
 #include <string_view>
 
+#include "platform/drawing/terminal_moves.h"
+#include "platform/drawing/terminal_sequences.h"
+#include "platform/keys/terminfo_keys.h"
 #include "platform/terminal/keyboard_protocols.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_answers.h"
-#include "platform/drawing/terminal_moves.h"
-#include "platform/drawing/terminal_sequences.h"
 #include "platform/terminal/terminal_state.h"
-#include "platform/keys/terminfo_keys.h"
 
 namespace {
 
