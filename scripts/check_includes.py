@@ -9,7 +9,7 @@ import pathlib
 import re
 import sys
 
-TERMINAL_LIBRARIES = ("tickit", "termkey", "unibilium", "vterm")
+TERMINAL_LIBRARIES = ("unibilium", "vterm")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 
 

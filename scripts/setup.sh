@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, where they are missing.
 set -euo pipefail
-# libtermkey-dev: libtickit-dev depends on it, and the bench's static comparison build links its
-# archive, which libtickit's archive needs.
-packages=(g++ cmake make pkg-config libtickit-dev libtermkey-dev libunibilium-dev libvterm-dev
+packages=(g++ cmake make pkg-config libunibilium-dev libvterm-dev
           ncurses-term libgtest-dev libgmock-dev libbenchmark-dev clang clang-format
           libclang-rt-14-dev dpkg-dev python3 lintian xvfb xfonts-base xterm xdotool x11-utils)
 missing=()

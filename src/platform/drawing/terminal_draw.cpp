@@ -23,9 +23,6 @@ namespace {
 // The PC's colour numbers against the terminal's: blue and red (and cyan and brown) trade places.
 constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The cursor's visibility and shape go out as our own sequences in the drawing stream, not
-// through the TickitTerm's cursor controls: its idea of them would follow the answers to its own
-// start-up questions, which it never asks here.
 void SendCursorVisibility(TerminalState& terminal, bool show) {
   Emit(terminal, show ? kShowCursor : kHideCursor);
   terminal.cursorShown = show;

@@ -1,13 +1,12 @@
 // The drawing on arbitrary changes of the screen model. Input: one byte of settings (bit 0 the
 // terminal erases in colour, bit 1 it speaks UTF-8, bit 2 it repeats characters), the terminal's
 // size (rows 1 to 32, columns 1 to 100), its tab stops (a count, then columns), then operations,
-// each a byte naming it and its arguments. The bytes the drawing writes go through the terminal's
-// TickitTerm, as in the program, to a terminal emulator (libvterm); after every present, each cell
-// the terminal shows must hold the glyph and the colours of the grid cell it stands for (the part
-// of the grid that a smaller terminal shows follows the cursor), cells beyond the grid must be
+// each a byte naming it and its arguments. The bytes the drawing writes (its batch, which stays in
+// the record without a terminal) go to a terminal emulator (libvterm); after every present, each
+// cell the terminal shows must hold the glyph and the colours of the grid cell it stands for (the
+// part of the grid that a smaller terminal shows follows the cursor), cells beyond the grid must be
 // blank in the terminal's own colours, and the terminal's cursor must stand at the model's, shown
 // or hidden as the model says.
-#include <tickit.h>
 #include <vterm.h>
 
 #include <algorithm>
@@ -51,13 +50,7 @@ struct Emulator {
   VTerm* vterm = nullptr;
   VTermScreen* screen = nullptr;
   bool cursorVisible = true;
-  std::string sent;  // what the TickitTerm wrote and the emulator has not read yet
 };
-
-// The TickitTerm's way out here: into the emulator's bytes to read.
-void KeepSentBytes(TickitTerm*, const char* bytes, size_t length, void* user) {
-  if (bytes != nullptr) static_cast<Emulator*>(user)->sent.append(bytes, length);
-}
 
 int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
   if (prop == VTERM_PROP_CURSORVISIBLE)
@@ -86,11 +79,11 @@ int PaletteIndex(const VTermColor& colour, bool foreground) {
 
 // Gives the drawing's bytes to the emulator, with each LF made CR LF on the way, as the terminal
 // driver's output processing does.
-void Feed(Emulator& emulator) {
+void Feed(Emulator& emulator, TerminalState& terminal) {
   std::string bytes;
-  for (char byte : emulator.sent) bytes += byte == '\n' ? "\r\n" : std::string(1, byte);
+  for (char byte : terminal.out) bytes += byte == '\n' ? "\r\n" : std::string(1, byte);
   vterm_input_write(emulator.vterm, bytes.data(), bytes.size());
-  emulator.sent.clear();
+  terminal.out.clear();
 }
 
 void CheckCell(const Emulator& emulator, const TerminalState& terminal, const TextScreen& screen,
@@ -191,13 +184,12 @@ void Apply(OpReader& in, Emulator& emulator, TerminalState& terminal, TextScreen
       terminal.lines = in.Byte() % 32 + 1;
       terminal.columns = in.Byte() % 100 + 1;
       vterm_set_size(emulator.vterm, terminal.lines, terminal.columns);
-      tickit_term_set_size(terminal.term, terminal.lines, terminal.columns);
       DrawAnew(terminal);
       break;
     case Op::Present:
     case Op::kCount:
       DrawModel(screen);
-      Feed(emulator);
+      Feed(emulator, terminal);
       CheckTerminal(emulator, terminal, screen);
       break;
   }
@@ -232,12 +224,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vterm_screen_set_callbacks(emulator.screen, &gCallbacks, &emulator);
   vterm_screen_enable_altscreen(emulator.screen, 0);
   vterm_screen_reset(emulator.screen, 1);
-  // The program's TickitTerm, writing to the emulator, which has the terminal's size.
-  terminal.term = NewTerminalWriter();
-  FUZZ_REQUIRE(terminal.term != nullptr);
-  tickit_term_set_output_func(terminal.term, KeepSentBytes, &emulator);
-  tickit_term_set_size(terminal.term, terminal.lines, terminal.columns);
-
   // What the start sends before the first screen: the cursor hidden, the terminal's own colours
   // and an erase, the program's tab stops.
   Emit(terminal, "\x1b[?25l");
@@ -245,9 +231,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Emit(terminal, ProgramTabStops(terminal));
   while (!in.AtEnd()) Apply(in, emulator, terminal, screen);
   DrawModel(screen);
-  Feed(emulator);
+  Feed(emulator, terminal);
   CheckTerminal(emulator, terminal, screen);
-  CloseTerminalWriter(terminal);
   vterm_free(emulator.vterm);
   return 0;
 }

@@ -1,18 +1,13 @@
 // The terminal's output: the program's colours, erases, scrolls and absolute moves as the
 // sequences every terminal in use understands (ECMA-48 with the xterm colour extensions), made
-// here and gathered in the terminal record's batch, and the TickitTerm that takes each batch to
-// the terminal. The library's own drawing calls are not used: its pen change lists every
-// attribute it does not know yet, its move home takes a row number, and a frame that is drawn
-// two ways to keep the shorter (terminal_draw.cpp) needs a batch of its own to measure. Nor
-// does the library read the keys (key_decoder does) or write anything of its own: the questions
-// and modes of its start and the resets of its teardown are dropped, so that the terminal is
-// left in no mode the program does not need.
+// here and gathered in the terminal record's batch, which goes to the terminal in one write at
+// each present (a frame drawn two ways to keep the shorter, terminal_draw.cpp, is measured in a
+// batch of its own); and the terminal's size as its driver tells it.
 #include <poll.h>
-#include <tickit.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -37,17 +32,12 @@ std::string ScrollInRegion(int top, int bottom, int count) {
   return "\x1b[" + Number(top) + ";" + Number(bottom) + "r\x1b[" + by + "S\x1b[r";
 }
 
-// What the library writes on its own, while it is built and when it is let go.
-void DropLibraryOutput(TickitTerm*, const char*, size_t, void*) {}
-
-// Where the TickitTerm's output buffer goes when it is flushed: all of it to the terminal
-// descriptor `user`, through short writes and a terminal that takes no more for a while.
-void WriteToTerminal(TickitTerm*, const char* bytes, size_t length, void* user) {
-  if (bytes == nullptr) return;  // the library lets go of the output function
-  int fd = *static_cast<const int*>(user);
+// Writes `bytes` to the terminal descriptor `fd`, all of them, through short writes, signals and
+// a terminal that takes no more for a while.
+void WriteToTerminal(int fd, std::string_view bytes) {
   std::size_t done = 0;
-  while (done < length) {
-    ssize_t written = write(fd, bytes + done, length - done);
+  while (done < bytes.size()) {
+    ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
     if (written > 0) {
       done += static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EAGAIN) {
@@ -63,40 +53,11 @@ void WriteToTerminal(TickitTerm*, const char* bytes, size_t length, void* user) 
 
 }  // namespace
 
-TickitTerm* NewTerminalWriter() {
-  struct TickitTermBuilder builder;
-  std::memset(&builder, 0, sizeof builder);
-  // The xterm driver passes printed bytes on as they are; whatever the user's terminal is,
-  // the program's sequences are its own.
-  builder.termtype = "xterm";
-  builder.open = TickitTermBuilder::TICKIT_OPEN_FDS;
-  builder.input_fd = -1;  // no input: the library decodes no keys and switches no keypad mode
-  builder.output_fd = -1;
-  builder.output_func = DropLibraryOutput;  // its start goes here as it is built
-  builder.output_buffersize = 16384;        // a whole page, so that it goes out in one write
-  return tickit_term_build(&builder);
-}
-
-bool OpenTerminalWriter(TerminalState& terminal) {
-  terminal.term = NewTerminalWriter();
-  if (terminal.term == nullptr) return false;
-  tickit_term_set_output_func(terminal.term, WriteToTerminal, &terminal.ttyFd);
-  // The descriptor tells the library the terminal's size; the output function stays the way out.
-  tickit_term_set_output_fd(terminal.term, terminal.ttyFd);
-  return true;
-}
-
-void CloseTerminalWriter(TerminalState& terminal) {
-  if (terminal.term == nullptr) return;
-  tickit_term_set_output_func(terminal.term, DropLibraryOutput, nullptr);
-  tickit_term_unref(terminal.term);
-  terminal.term = nullptr;
-}
-
 void ReadTerminalSize(TerminalState& terminal) {
-  if (terminal.term != nullptr) {
-    tickit_term_refresh_size(terminal.term);
-    tickit_term_get_size(terminal.term, &terminal.lines, &terminal.columns);
+  struct winsize size {};
+  if (terminal.ttyFd >= 0 && ioctl(terminal.ttyFd, TIOCGWINSZ, &size) == 0) {
+    terminal.lines = size.ws_row;
+    terminal.columns = size.ws_col;
   }
   // A terminal that tells no size (some pseudo-terminals say 0 by 0) is taken to be the PC's.
   if (terminal.lines <= 0 || terminal.columns <= 0) {
@@ -165,10 +126,7 @@ void GotoTerminal(TerminalState& terminal, int row, int column) {
 }
 
 void SendDrawing(TerminalState& terminal) {
-  if (terminal.term == nullptr) return;
-  if (!terminal.out.empty()) {
-    tickit_term_printn(terminal.term, terminal.out.data(), terminal.out.size());
-    terminal.out.clear();
-  }
-  tickit_term_flush(terminal.term);
+  if (terminal.ttyFd < 0) return;
+  WriteToTerminal(terminal.ttyFd, terminal.out);
+  terminal.out.clear();
 }

@@ -93,9 +93,6 @@ void WaitForForeground(const TerminalState& terminal) {
 }
 
 void OpenTerminal(TerminalState& terminal) {
-  // Everything the program writes to the terminal, its questions first, goes through the
-  // TickitTerm built here; building it writes nothing to the terminal.
-  if (!OpenTerminalWriter(terminal)) return;
   const char* term = std::getenv("TERM");
   ReadTerminfo(terminal, term);
   terminal.keys.utf8 = terminal.utf8;
@@ -110,8 +107,6 @@ void OpenTerminal(TerminalState& terminal) {
   std::string keyboardQuestions = terminal.inputIsConsole ? KeyboardProtocolQuestions(term) : "";
   Emit(terminal, StateQuestions(keyboardQuestions));
   SendDrawing(terminal);
-  // The program makes its own bytes (terminal_output.cpp) and reads the keys with its own
-  // decoder; the TickitTerm carries the bytes and tells the size.
   terminal.drawing = true;
   ReadTerminalSize(terminal);
   TakeStartAnswers(terminal);
@@ -185,7 +180,6 @@ void EndTerminal(TextScreen& screen) {
   terminal.ended = true;
   if (!terminal.drawing) return;
   GiveTerminalBack(terminal, screen);
-  CloseTerminalWriter(terminal);
 }
 
 bool TakeJobControlSignals(TextScreen& screen) {

@@ -18,8 +18,7 @@ struct TerminalStart {
 };
 
 // Opens the controlling terminal when there is one, notes whether standard input and standard
-// output are that console, builds the TickitTerm that carries everything the program writes to
-// the terminal and tells its size, takes the keyboard raw (keys typed before stay typed ahead),
+// output are that console, takes the keyboard raw (keys typed before stay typed ahead),
 // asks the terminal its state and reads the answers, puts the terminal into the state the drawing
 // relies on and installs the signal handlers. The terminal's tab stops go to the columns
 // `tabStops` (ascending) while the program runs, so that one tab byte can move the cursor over

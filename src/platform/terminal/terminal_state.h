@@ -15,13 +15,10 @@
 #include "platform/keys/key_decoder.h"
 #include "platform/terminal/terminal_answers.h"
 
-struct TickitTerm;
-
 struct TerminalState {
+  // The terminal the program's bytes go to and whose size it reads (terminal_output.cpp); -1 when
+  // there is none.
   int ttyFd = -1;
-  // What the program's bytes reach the terminal through and learns its size from
-  // (terminal_output.cpp); null when there is no terminal to draw on.
-  TickitTerm* term = nullptr;
   bool drawing = false;  // the grid is shown on the terminal
   bool inputIsConsole = false;
   bool outputIsConsole = false;
@@ -62,7 +59,7 @@ struct TerminalState {
   // (to send again after the terminal was given back for a while) and the one that gives it back.
   std::string keyboardSwitchOn;
   std::string keyboardGiveBack;
-  // The bytes made for the terminal and not yet given to `term` (terminal_output.cpp).
+  // The bytes made for the terminal and not yet written to it (terminal_output.cpp).
   std::string out;
   // The first row and column of the grid the terminal shows, less one: a terminal smaller than
   // the grid shows the part around the cursor.
@@ -92,23 +89,15 @@ struct TerminalPen {
 };
 TerminalPen PenForAttribute(CellAttribute attribute);
 
-// The TickitTerm of the terminal's output (terminal_output.cpp): built on the library's xterm
-// driver with no input, its own start-up output (questions, mode changes) dropped, writing
-// nothing until an output function is set. OpenTerminalWriter builds it as `terminal.term`,
-// writing to and sizing `terminal.ttyFd` (false when the library cannot build it);
-// CloseTerminalWriter lets it go, dropping what its teardown writes.
-TickitTerm* NewTerminalWriter();
-bool OpenTerminalWriter(TerminalState& terminal);
-void CloseTerminalWriter(TerminalState& terminal);
-
-// Asks the terminal its size through `term`; one that tells none counts as 80 by 25.
+// Asks the terminal `ttyFd` its size; one that tells none counts as 80 by 25. Without a terminal
+// the size stays as it was set.
 void ReadTerminalSize(TerminalState& terminal);
 
 // The terminal's output, the drawing's and the start's and end's (terminal_output.cpp). Emit adds
 // bytes to the batch; SetPen adds the colours of `attribute` unless they are the ones last sent
-// (-1 in `shownAttribute`: nothing known); SendDrawing gives the batch to `term` and flushes it to
-// the terminal, and keeps it when there is no `term`. EraseScreen blanks the whole terminal in
-// `attribute` (-1: the terminal's own colours).
+// (-1 in `shownAttribute`: nothing known); SendDrawing writes the batch to `ttyFd` and empties it
+// (what a terminal that has gone away does not take is lost), and keeps it when there is none.
+// EraseScreen blanks the whole terminal in `attribute` (-1: the terminal's own colours).
 void Emit(TerminalState& terminal, std::string_view bytes);
 void SetPen(TerminalState& terminal, CellAttribute attribute);
 void SendDrawing(TerminalState& terminal);
