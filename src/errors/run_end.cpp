@@ -3,31 +3,20 @@
 #include <chrono>
 #include <thread>
 
+#include "console/console_end.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "errors/message_table.h"
 #include "files/channels.h"
-#include "platform/drawing/terminal_draw.h"
-#include "platform/terminal/terminal_input.h"
-#include "platform/terminal/terminal_start.h"
 
 namespace {
 
-// A report goes to the console, or to standard error once standard output cannot take it.
-void WriteReport(TextScreen& screen, const std::string& text) {
-  if (StandardOutputFailed()) {
-    WriteErrorOutput(screen, text);
-  } else {
-    WriteConsoleText(screen, text);
-  }
-}
-
 // Closes every open channel; a failure while closing one is reported and the rest are closed.
 void CloseOpenChannels(TextScreen& screen) {
-  for (int number = 1; number <= kLastChannelNumber; ++number) {
-    if (!IsChannelOpen(number)) continue;
+  for (;;) {
     try {
-      CloseChannel(number);
+      CloseAllChannels();
+      return;
     } catch (const RunStop& failure) {
       WriteReport(screen, ErrorReportText(failure.stopCode, failure.address));
     }
@@ -38,7 +27,7 @@ void CloseOpenChannels(TextScreen& screen) {
 // type-ahead instead of ending the wait.
 void KeyWait(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds pause) {
   WriteConsoleText(screen, "\r\n" + *LookupMessage(kHitAnyKeyId));
-  PresentScreen(screen);
+  ShowScreen(screen);
   if (pause.count() > 0) std::this_thread::sleep_for(pause);
   DiscardTypeAhead(screen, keyboard);
   TakeKey(screen, keyboard);
@@ -78,8 +67,6 @@ int FinishRun(const RunStop& stop, TextScreen& screen, Keyboard& keyboard,
     CloseOpenChannels(screen);
     if (signalled.signal != 0) ending = signalled;
   }
-  screen.keyLabelRow = false;
-  ReturnUntakenInput(keyboard);
-  EndTerminal(screen);
+  EndConsole(screen, keyboard);
   return ExitStatus(ending);
 }

@@ -248,6 +248,10 @@ void CloseChannel(int number, CallSite site) {
   if (closed != HostCondition::None) RaiseError(TransferFailureError(closed), site);
 }
 
+void CloseAllChannels(CallSite site) {
+  for (int number = 1; number <= kLastChannelNumber; ++number) CloseChannel(number, site);
+}
+
 bool IsChannelOpen(int number) {
   return FindChannel(number) != nullptr;
 }
