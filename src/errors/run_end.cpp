@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "console/console_end.h"
+#include "console/console_terminal.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "errors/message_table.h"
@@ -13,8 +13,9 @@ namespace {
 
 // Closes every open channel; a failure while closing one is reported and the rest are closed.
 void CloseOpenChannels(TextScreen& screen) {
-  for (;;) {
+  while (AnyChannelOpen()) {
     try {
+      ShowScreenBeforeFiles(screen);
       CloseAllChannels();
       return;
     } catch (const RunStop& failure) {

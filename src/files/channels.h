@@ -70,6 +70,9 @@ void CloseChannel(int number, CallSite site = CallSite::current());
 // that goes on after the failure calls again to close the rest.
 void CloseAllChannels(CallSite site = CallSite::current());
 
+// Whether a file is open on any channel.
+bool AnyChannelOpen();
+
 // Whether a file is open on `number`.
 bool IsChannelOpen(int number);
 

@@ -3,15 +3,10 @@
 // grid shows the part of it around the cursor.
 #include "platform/drawing/terminal_draw.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <string>
 
-#include "errors/error_stop.h"
 #include "platform/drawing/terminal_bands.h"
 #include "platform/drawing/terminal_moves.h"
-#include "platform/drawing/terminal_redirected.h"
 #include "platform/drawing/terminal_rows.h"
 #include "platform/drawing/terminal_sequences.h"
 #include "platform/drawing/terminal_viewport.h"
@@ -77,27 +72,7 @@ TerminalPen PenForAttribute(CellAttribute attribute) {
           (attribute & kBlinkBit) != 0};
 }
 
-void PresentScreen(TextScreen& screen) {
-  if (int signal = PendingStopSignal()) SignalStop(signal);
-  TakeJobControlSignals(screen);
-  DrawModel(screen);
-}
-
-bool StandardOutputFailed() {
-  return TheTerminal().outputFailed;
-}
-
-void WriteErrorOutput(TextScreen& screen, const std::string& text) {
-  // The screen goes out first, so that a report on a terminal stands where the screen's cursor is
-  // and is not drawn over.
-  DrawModel(screen);
-  [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text.data(), text.size());
-  if (isatty(STDERR_FILENO)) TheTerminal().cursorBehindReport = true;
-}
-
-namespace {
-
-void DrawTerminal(TerminalState& terminal, TextScreen& screen) {
+void DrawScreen(TerminalState& terminal, TextScreen& screen) {
   if (!terminal.drawing || terminal.ended) {
     screen.pendingScrolls.clear();
     screen.repaintAll = false;
@@ -116,28 +91,4 @@ void DrawTerminal(TerminalState& terminal, TextScreen& screen) {
   }
   PlaceCursor(terminal, screen);
   SendDrawing(terminal);
-}
-
-}  // namespace
-
-void DrawModel(TextScreen& screen) {
-  TerminalState& terminal = TheTerminal();
-  if (!screen.redirectedBytes.empty()) {
-    WriteRedirectedOutput(terminal, screen, screen.redirectedBytes.size());
-  }
-  terminal.screen = &screen;
-  DrawTerminal(terminal, screen);
-}
-
-void PresentBeforeHostCall() {
-  TerminalState& terminal = TheTerminal();
-  if (terminal.screen == nullptr) return;  // nothing was shown yet
-  TextScreen& screen = *terminal.screen;
-  // A reader at the other end of a pipe gets every line as it is ended; a file takes the output
-  // in large writes, at the key waits.
-  if (terminal.outputIsPipe) {
-    std::size_t ended = screen.redirectedBytes.rfind('\n');
-    if (ended != std::string::npos) WriteRedirectedOutput(terminal, screen, ended + 1);
-  }
-  DrawTerminal(terminal, screen);
 }

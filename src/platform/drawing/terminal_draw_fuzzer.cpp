@@ -19,6 +19,7 @@
 #include "errors/error_stop.h"
 #include "fuzz_support.h"
 #include "platform/drawing/code_page_437.h"
+#include "platform/drawing/terminal_draw.h"
 #include "platform/drawing/terminal_moves.h"
 #include "platform/terminal/terminal_start.h"
 #include "platform/terminal/terminal_state.h"
@@ -188,7 +189,7 @@ void Apply(OpReader& in, Emulator& emulator, TerminalState& terminal, TextScreen
       break;
     case Op::Present:
     case Op::kCount:
-      DrawModel(screen);
+      DrawScreen(terminal, screen);
       Feed(emulator, terminal);
       CheckTerminal(emulator, terminal, screen);
       break;
@@ -230,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EraseScreen(terminal, -1);
   Emit(terminal, ProgramTabStops(terminal));
   while (!in.AtEnd()) Apply(in, emulator, terminal, screen);
-  DrawModel(screen);
+  DrawScreen(terminal, screen);
   Feed(emulator, terminal);
   CheckTerminal(emulator, terminal, screen);
   vterm_free(emulator.vterm);

@@ -13,11 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "errors/error_stop.h"
-#include "platform/drawing/terminal_draw.h"
 #include "platform/terminal/keyboard_protocols.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_answers.h"
+#include "platform/terminal/terminal_present.h"
 #include "platform/terminal/terminal_state.h"
 
 namespace {
@@ -27,15 +26,18 @@ namespace {
 constexpr int kAnswerWaitMs = 500;
 
 // Waits until `fd`, or a signal, has something, or `timeoutMs` passes (-1: no limit). Returns
-// the events of `fd`; ends the run when a stop signal has arrived, and stops and continues it on
-// a job-control signal (then `screen` is drawn whole again).
-short WaitReadable(TextScreen& screen, int fd, int timeoutMs) {
+// the events of `fd`. A stop signal that has arrived goes to `stop`; on a job-control signal the
+// run is stopped and continued, and `screen` then drawn whole again.
+short WaitReadable(TextScreen& screen, int fd, int timeoutMs, SessionStop& stop) {
   struct pollfd fds[2] = {{fd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
   int count = fds[1].fd >= 0 ? 2 : 1;
   int ready = poll(fds, count, timeoutMs);
-  if (int signal = PendingStopSignal()) SignalStop(signal);
+  if (int signal = PendingStopSignal()) {
+    stop = {signal};
+    return 0;
+  }
   if (TakeJobControlSignals(screen)) {
-    DrawModel(screen);
+    stop = PresentScreen(screen, Presenting::Directly);
     return 0;
   }
   return ready > 0 ? fds[0].revents : 0;
@@ -43,10 +45,13 @@ short WaitReadable(TextScreen& screen, int fd, int timeoutMs) {
 
 // Redirected input is read one byte, one key, at a time: what the run does not take stays in a
 // pipe for whatever reads it next (and a file's position stays behind the last byte taken).
-void PollInputBytes(TextScreen& screen, Keyboard& keyboard, bool wait) {
+SessionStop PollInputBytes(TextScreen& screen, Keyboard& keyboard, bool wait) {
   while (!keyboard.inputEnded) {
-    if (!WaitReadable(screen, STDIN_FILENO, wait ? -1 : 0)) {
-      if (!wait) return;
+    SessionStop stop;
+    short events = WaitReadable(screen, STDIN_FILENO, wait ? -1 : 0, stop);
+    if (StopsRun(stop)) return stop;
+    if (!events) {
+      if (!wait) return {};
       continue;
     }
     unsigned char byte = 0;
@@ -54,11 +59,12 @@ void PollInputBytes(TextScreen& screen, Keyboard& keyboard, bool wait) {
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (count <= 0) {
       keyboard.inputEnded = true;
-      return;
+      return {};
     }
     keyboard.queue.push_back(Key{KeyName::Char, byte});
-    return;
+    return {};
   }
+  return {};
 }
 
 // Reads one byte of what the terminal has sent and gives it to the key decoder. False when the
@@ -74,7 +80,7 @@ bool TakeTerminalInput(TerminalState& terminal, std::deque<Key>& queue) {
 
 // The terminal is read one byte at a time, and only until the decoder has a key: what is typed
 // behind the key that ends the run stays in the terminal for the program that reads it next.
-void PollTerminal(TextScreen& screen, Keyboard& keyboard, bool wait) {
+SessionStop PollTerminal(TextScreen& screen, Keyboard& keyboard, bool wait) {
   TerminalState& terminal = TheTerminal();
   // Keys typed before or during the start come first.
   while (!terminal.earlyKeys.empty()) {
@@ -85,19 +91,23 @@ void PollTerminal(TextScreen& screen, Keyboard& keyboard, bool wait) {
   // then they are taken as they stand (a lone Escape as the Escape key).
   for (;;) {
     bool pending = KeyPending(terminal.keys);
-    if (!keyboard.queue.empty() && !pending) return;
+    if (!keyboard.queue.empty() && !pending) return {};
     int timeout = pending ? kKeySequenceWaitMs : (wait ? -1 : 0);
-    short events = WaitReadable(screen, terminal.ttyFd, timeout);
+    SessionStop stop;
+    short events = WaitReadable(screen, terminal.ttyFd, timeout, stop);
+    if (StopsRun(stop)) return stop;
     if (events & POLLIN) {
-      if (!TakeTerminalInput(terminal, keyboard.queue)) SignalStop(SIGHUP);
+      if (!TakeTerminalInput(terminal, keyboard.queue)) return {SIGHUP};
     } else if (events & (POLLHUP | POLLERR)) {
-      SignalStop(SIGHUP);  // the terminal has gone away
+      return {SIGHUP};  // the terminal has gone away
     } else if (pending) {
       EndKeyWait(terminal, keyboard.queue);
     } else if (!wait) {
-      return;  // nothing is ready
+      return {};  // nothing is ready
     }
-    DrawModel(screen);  // a resize while waiting draws the whole grid again
+    // A resize while waiting draws the whole grid again.
+    stop = PresentScreen(screen, Presenting::Directly);
+    if (StopsRun(stop)) return stop;
   }
 }
 
@@ -157,16 +167,18 @@ void EndKeyWait(TerminalState& terminal, std::deque<Key>& queue) {
   Deliver(terminal, inputs, queue);
 }
 
-void PollKeys(TextScreen& screen, Keyboard& keyboard, bool wait) {
-  if (wait) PresentScreen(screen);
+SessionStop PollKeys(TextScreen& screen, Keyboard& keyboard, bool wait) {
+  if (wait) {
+    SessionStop stop = PresentScreen(screen, Presenting::AtKeyWait);
+    if (StopsRun(stop)) return stop;
+  }
   switch (keyboard.source) {
     case KeySource::None:
-      return;
+      return {};
     case KeySource::Input:
-      PollInputBytes(screen, keyboard, wait);
-      return;
+      return PollInputBytes(screen, keyboard, wait);
     case KeySource::Terminal:
-      PollTerminal(screen, keyboard, wait);
-      return;
+      return PollTerminal(screen, keyboard, wait);
   }
+  return {};
 }

@@ -4,17 +4,19 @@
 
 #include "console/keys.h"
 #include "console/screen_record.h"
+#include "platform/terminal/terminal_present.h"
 
 // How long bytes that may begin a longer key (an Escape above all) wait for the rest of it before
 // they are taken as they stand: a lone Escape as the Escape key.
 inline constexpr int kKeySequenceWaitMs = 50;
 
-// Takes in what the keyboard's source has ready; when `wait`, first shows `screen` (the model
+// Takes in what the keyboard's source has ready; when `wait`, first presents `screen` (the model
 // the keys are typed into) and waits until something comes; a resize meanwhile draws it again. A
 // lone Escape on the terminal becomes a key once the short wait for the rest of a key sequence is
-// over. Redirected input that is used up sets `inputEnded`; a terminal that has gone away ends the
-// run as a hang-up would. Ends the run when a stop signal arrives while waiting.
-void PollKeys(TextScreen& screen, Keyboard& keyboard, bool wait);
+// over. Redirected input that is used up sets `inputEnded`. Gives the stop of a stop signal that
+// arrives while waiting, SIGHUP's for a terminal that has gone away, and the stop of a
+// presentation.
+SessionStop PollKeys(TextScreen& screen, Keyboard& keyboard, bool wait);
 
 // At the end of a run: redirected input from a file that can be positioned is put back to the
 // first byte that the run has not taken.

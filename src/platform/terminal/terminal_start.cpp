@@ -25,6 +25,7 @@ extern "C" {
 #include "platform/terminal/keyboard_protocols.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_answers.h"
+#include "platform/terminal/terminal_present.h"
 #include "platform/terminal/terminal_state.h"
 
 namespace {
@@ -176,7 +177,7 @@ void EndTerminal(TextScreen& screen) {
   if (terminal.ended) return;
   terminal.ending = true;
   screen.cursorShown = false;
-  DrawModel(screen);
+  PresentScreen(screen, Presenting::Directly);
   terminal.ended = true;
   if (!terminal.drawing) return;
   GiveTerminalBack(terminal, screen);

@@ -65,8 +65,8 @@ struct TerminalState {
   // the grid shows the part around the cursor.
   int rowOffset = 0;
   int columnOffset = 0;
-  // The run's screen model, once it was presented: what a host call shows before it waits.
-  TextScreen* screen = nullptr;
+  // The screen model was presented: from then on it is shown before host calls as well.
+  bool presented = false;
 };
 
 TerminalState& TheTerminal();
@@ -112,12 +112,8 @@ void EraseTerminalRows(TerminalState& terminal, int top, int bottom);
 void GotoTerminal(TerminalState& terminal, int row, int column);
 
 // After a change of the terminal's size: reads the size, erases the terminal and puts the tab
-// stops back; the next DrawModel draws all of the grid that the terminal shows.
+// stops back; the next drawing draws all of the grid that the terminal shows.
 void DrawAnew(TerminalState& terminal);
-
-// Sends the changes of `screen` to the terminal (and its redirected output to standard output)
-// without looking at signals; the terminal's end uses it directly.
-void DrawModel(TextScreen& screen);
 
 // What a crash writes to the terminal: the terminal given back as the start found it.
 std::string CrashRestoreText(const TerminalState& terminal);
