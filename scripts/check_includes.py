@@ -16,7 +16,6 @@ import re
 import sys
 
 TERMINAL_LIBRARIES = ("unibilium", "vterm")
-PROJECT_SOURCES = pathlib.Path(__file__).resolve().parent.parent / "src"
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 NAME = re.compile(r"\b([A-Za-z_]\w*)\s*\(")
 WORD = re.compile(r"\b[A-Za-z_]\w*\b")
@@ -42,24 +41,6 @@ ALLOWED = {
     "platform/drawing": {"console/screen_record.h", "values"},
     "platform/keys": {"console/keys.h", "values"},
     "platform/host": {"values"},
-}
-
-# What the layout breaks today, while the terminal's record is split into the session's, the
-# drawing's and the keys' (each line as the checker prints it): reported as pending, not as
-# failed. A line that is no longer found fails, so that the list only shrinks.
-PENDING = {
-    'platform/drawing/terminal_bands.h: platform/drawing/ includes platform/terminal/terminal_state.h',
-    'platform/drawing/terminal_draw.cpp: platform/drawing/ includes platform/terminal/signals.h',
-    'platform/drawing/terminal_draw.cpp: platform/drawing/ includes platform/terminal/terminal_state.h',
-    'platform/drawing/terminal_draw.cpp: platform/drawing/ calls CrashRestoreText of platform/terminal/terminal_start.cpp (declared in platform/terminal/terminal_state.h)',
-    'platform/drawing/terminal_draw.h: platform/drawing/ includes platform/terminal/terminal_state.h',
-    'platform/drawing/terminal_draw.h: platform/drawing/ calls CrashRestoreText of platform/terminal/terminal_start.cpp (declared in platform/terminal/terminal_state.h)',
-    'platform/drawing/terminal_moves.h: platform/drawing/ includes platform/terminal/terminal_state.h',
-    'platform/drawing/terminal_output.cpp: platform/drawing/ includes platform/terminal/terminal_state.h',
-    'platform/drawing/terminal_redirected.h: platform/drawing/ includes platform/terminal/terminal_state.h',
-    'platform/drawing/terminal_rows.h: platform/drawing/ includes platform/terminal/terminal_state.h',
-    'platform/drawing/terminal_viewport.h: platform/drawing/ includes platform/terminal/terminal_state.h',
-    'circle among platform/drawing/terminal_bands, platform/drawing/terminal_draw, platform/drawing/terminal_moves, platform/drawing/terminal_output, platform/drawing/terminal_rows, platform/drawing/terminal_viewport, platform/terminal/terminal_input, platform/terminal/terminal_present, platform/terminal/terminal_start; one: platform/drawing/terminal_bands -> (calls Emit) platform/drawing/terminal_output -> (calls PenForAttribute) platform/drawing/terminal_draw -> (includes platform/drawing/terminal_bands.h) platform/drawing/terminal_bands',
 }
 
 
@@ -244,17 +225,9 @@ def main():
         for module in sorted(graph):
             for target, why in sorted(graph[module].items()):
                 print(f"{module} -> {target} ({why})")
-    # The pending lines are those of this project's own tree.
-    pending_lines = PENDING if src.resolve() == PROJECT_SOURCES else set()
-    failed = False
     for problem in problems:
-        pending = problem in pending_lines
-        failed = failed or not pending
-        print(("pending: " if pending else "") + problem)
-    for entry in sorted(pending_lines - set(problems)):
-        failed = True
-        print(f"no longer found, to be taken off PENDING: {entry}")
-    return 1 if failed else 0
+        print(problem)
+    return 1 if problems else 0
 
 
 if __name__ == "__main__":

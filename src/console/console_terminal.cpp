@@ -20,21 +20,27 @@ void EndRunOn(const SessionStop& stop) {
 
 }  // namespace
 
-void ShowScreen(TextScreen& screen) {
-  EndRunOn(PresentScreen(screen, Presenting::AtKeyWait));
+void ShowScreen(TextScreen& screen, Keyboard& keyboard) {
+  if (keyboard.session == nullptr) return;
+  EndRunOn(PresentScreen(*keyboard.session, screen, Presenting::AtKeyWait));
 }
 
-void ShowScreenBeforeFiles(TextScreen& screen) {
-  EndRunOn(PresentScreen(screen, Presenting::BeforeHostCall));
+void ShowScreenBeforeFiles(TextScreen& screen, Keyboard& keyboard) {
+  if (keyboard.session == nullptr) return;
+  EndRunOn(PresentScreen(*keyboard.session, screen, Presenting::BeforeHostCall));
 }
 
 void TakeInKeys(TextScreen& screen, Keyboard& keyboard, bool wait) {
-  EndRunOn(PollKeys(screen, keyboard, wait));
+  if (keyboard.session == nullptr) {
+    keyboard.inputEnded = true;  // no key will come
+    return;
+  }
+  EndRunOn(PollKeys(*keyboard.session, screen, keyboard, wait));
 }
 
-void WriteReport(TextScreen& screen, const std::string& text) {
-  if (StandardOutputFailed()) {
-    WriteErrorOutput(screen, text);
+void WriteReport(TextScreen& screen, Keyboard& keyboard, const std::string& text) {
+  if (keyboard.session != nullptr && StandardOutputFailed(*keyboard.session)) {
+    WriteErrorOutput(*keyboard.session, screen, text);
   } else {
     WriteConsoleText(screen, text);
   }
@@ -43,5 +49,5 @@ void WriteReport(TextScreen& screen, const std::string& text) {
 void EndConsole(TextScreen& screen, Keyboard& keyboard) {
   screen.keyLabelRow = false;
   ReturnUntakenInput(keyboard);
-  EndTerminal(screen);
+  if (keyboard.session != nullptr) EndTerminal(*keyboard.session, screen);
 }

@@ -30,7 +30,7 @@ void DiscardTypeAhead(TextScreen& screen, Keyboard& keyboard) {
 }
 
 std::string ReadKey(TextScreen& screen, Keyboard& keyboard) {
-  ShowScreen(screen);
+  ShowScreen(screen, keyboard);
   std::optional<Key> key;
   do {
     key = TakeKey(screen, keyboard);

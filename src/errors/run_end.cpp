@@ -12,14 +12,14 @@
 namespace {
 
 // Closes every open channel; a failure while closing one is reported and the rest are closed.
-void CloseOpenChannels(TextScreen& screen) {
+void CloseOpenChannels(TextScreen& screen, Keyboard& keyboard) {
   while (AnyChannelOpen()) {
     try {
-      ShowScreenBeforeFiles(screen);
+      ShowScreenBeforeFiles(screen, keyboard);
       CloseAllChannels();
       return;
     } catch (const RunStop& failure) {
-      WriteReport(screen, ErrorReportText(failure.stopCode, failure.address));
+      WriteReport(screen, keyboard, ErrorReportText(failure.stopCode, failure.address));
     }
   }
 }
@@ -28,7 +28,7 @@ void CloseOpenChannels(TextScreen& screen) {
 // type-ahead instead of ending the wait.
 void KeyWait(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds pause) {
   WriteConsoleText(screen, "\r\n" + *LookupMessage(kHitAnyKeyId));
-  ShowScreen(screen);
+  ShowScreen(screen, keyboard);
   if (pause.count() > 0) std::this_thread::sleep_for(pause);
   DiscardTypeAhead(screen, keyboard);
   TakeKey(screen, keyboard);
@@ -57,15 +57,15 @@ int FinishRun(const RunStop& stop, TextScreen& screen, Keyboard& keyboard,
       DiscardTypeAhead(screen, keyboard);
       WriteConsoleText(screen, *LookupMessage(kBreakId));
     } else if (failed) {
-      WriteReport(screen, ErrorReportText(stop.stopCode, stop.address));
+      WriteReport(screen, keyboard, ErrorReportText(stop.stopCode, stop.address));
     }
-    CloseOpenChannels(screen);
+    CloseOpenChannels(screen, keyboard);
     // The wait is for a user at the console who would otherwise not see the report.
     bool atConsole = keyboard.source == KeySource::Terminal && !screen.outputRedirected;
     if (failed && atConsole) KeyWait(screen, keyboard, keyWaitPause);
   } catch (const RunStop& signalled) {
     // A stop signal while the ending waits for its key ends the wait.
-    CloseOpenChannels(screen);
+    CloseOpenChannels(screen, keyboard);
     if (signalled.signal != 0) ending = signalled;
   }
   EndConsole(screen, keyboard);

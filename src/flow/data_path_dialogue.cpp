@@ -26,7 +26,7 @@ bool MeansYes(const std::string& answer) {
 }  // namespace
 
 std::string RunDataPathDialogue(TextScreen& screen, Keyboard& keyboard) {
-  ShowScreenBeforeFiles(screen);
+  ShowScreenBeforeFiles(screen, keyboard);
   std::string dataPath = LoadDataPath();
   EmptyLine(screen);
   WriteText(screen, kCurrentPathLabel, false);
@@ -39,7 +39,7 @@ std::string RunDataPathDialogue(TextScreen& screen, Keyboard& keyboard) {
 
   // The file is opened for writing before anything of the change is shown, so that a file that
   // cannot be written fails before the user types a path.
-  ShowScreenBeforeFiles(screen);
+  ShowScreenBeforeFiles(screen, keyboard);
   BeginDataPathSave();
   EmptyLine(screen);
   EmptyLine(screen);
@@ -49,7 +49,7 @@ std::string RunDataPathDialogue(TextScreen& screen, Keyboard& keyboard) {
   EmptyLine(screen);
   std::string newPath = PromptedInput(screen, keyboard, kPathPrompt, false);
   if (StringsEqual(newPath, "")) newPath = kPathForEmptyEntry;
-  ShowScreenBeforeFiles(screen);
+  ShowScreenBeforeFiles(screen, keyboard);
   FinishDataPathSave(newPath);
   return newPath;
 }

@@ -3,9 +3,13 @@
 #pragma once
 
 #include "console/screen_record.h"
-#include "platform/terminal/terminal_state.h"
+#include "platform/drawing/terminal_drawing.h"
 
 // Sends every change of the grid of `screen` since the last call to the terminal, in one batch;
-// clears what it recorded for the terminal (scrolls, bells). Without a terminal to draw on, only
-// that is cleared.
-void DrawScreen(TerminalState& terminal, TextScreen& screen);
+// clears what it recorded for the terminal (scrolls, bells). Without a terminal to draw on
+// (`active` false), only that is cleared.
+void DrawScreen(TerminalDrawing& drawing, TextScreen& screen);
+
+// Erases the whole terminal in its own colours and forgets what it showed and where its cursor
+// stands: the next DrawScreen draws all of the grid that the terminal shows.
+void EraseForRedraw(TerminalDrawing& drawing);

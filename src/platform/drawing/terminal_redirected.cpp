@@ -7,16 +7,16 @@
 #include <cerrno>
 #include <string>
 
-int WriteRedirectedOutput(TerminalState& terminal, TextScreen& screen, std::size_t count) {
+int WriteRedirectedOutput(TerminalDrawing& drawing, TextScreen& screen, std::size_t count) {
   std::string bytes = screen.redirectedBytes.substr(0, count);
   screen.redirectedBytes.erase(0, count);
-  if (terminal.outputFailed) return 0;
+  if (drawing.outputFailed) return 0;
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      terminal.outputFailed = true;
+      drawing.outputFailed = true;
       return written < 0 ? errno : EIO;
     }
     done += static_cast<std::size_t>(written);

@@ -11,27 +11,37 @@
 #include "platform/drawing/terminal_draw.h"
 #include "platform/drawing/terminal_redirected.h"
 #include "platform/terminal/signals.h"
-#include "platform/terminal/terminal_state.h"
+#include "platform/terminal/terminal_handover.h"
 
 namespace {
 
 // The stop of a write to redirected standard output that failed with `hostErrno` (0: none): a
 // closed pipe stops the run quietly, as SIGPIPE would stop other programs, anything else with the
 // condition of the failure. Once the run is ending, a failure stops nothing.
-SessionStop OutputStop(const TerminalState& terminal, int hostErrno) {
-  if (hostErrno == 0 || terminal.ending) return {};
+SessionStop OutputStop(const TerminalSession& session, int hostErrno) {
+  if (hostErrno == 0 || session.ending) return {};
   if (hostErrno == EPIPE) return {SIGPIPE};
   return {0, ConditionOfHostError(hostErrno)};
 }
 
 // How many bytes of the redirected output go out now.
-std::size_t RedirectedBytesToWrite(const TerminalState& terminal, const TextScreen& screen,
+std::size_t RedirectedBytesToWrite(const TerminalSession& session, const TextScreen& screen,
                                    Presenting moment) {
   if (moment != Presenting::BeforeHostCall) return screen.redirectedBytes.size();
   // A reader at the other end of a pipe gets every line as it is ended; a file takes the output
   // in large writes, at the key waits.
   std::size_t ended = screen.redirectedBytes.rfind('\n');
-  return terminal.outputIsPipe && ended != std::string::npos ? ended + 1 : 0;
+  return session.drawing.outputIsPipe && ended != std::string::npos ? ended + 1 : 0;
+}
+
+// The grid on the terminal, after a resize drawn anew; a cursor shape set for the first time
+// changes what a crash must give back.
+void DrawOnTerminal(TerminalSession& session, TextScreen& screen) {
+  TerminalDrawing& drawing = session.drawing;
+  if (drawing.active && TakeResize()) DrawAnew(session);
+  bool shapeChanged = drawing.shapeChanged;
+  DrawScreen(drawing, screen);
+  if (drawing.shapeChanged != shapeChanged) UpdateCrashRestore(session);
 }
 
 }  // namespace
@@ -40,31 +50,54 @@ bool StopsRun(const SessionStop& stop) {
   return stop.signal != 0 || stop.outputFailure != HostCondition::None;
 }
 
-SessionStop PresentScreen(TextScreen& screen, Presenting moment) {
-  TerminalState& terminal = TheTerminal();
+SessionStop PresentScreen(TerminalSession& session, TextScreen& screen, Presenting moment) {
   if (moment == Presenting::AtKeyWait) {
     if (int signal = PendingStopSignal()) return {signal};
-    TakeJobControlSignals(screen);
+    TakeJobControlSignals(session, screen);
   }
-  if (moment == Presenting::BeforeHostCall && !terminal.presented) return {};
-  terminal.presented = true;
-  std::size_t count = RedirectedBytesToWrite(terminal, screen, moment);
+  if (moment == Presenting::BeforeHostCall && !session.presented) return {};
+  session.presented = true;
+  std::size_t count = RedirectedBytesToWrite(session, screen, moment);
   if (count > 0) {
-    SessionStop stop = OutputStop(terminal, WriteRedirectedOutput(terminal, screen, count));
+    int failure = WriteRedirectedOutput(session.drawing, screen, count);
+    SessionStop stop = OutputStop(session, failure);
     if (StopsRun(stop)) return stop;
   }
-  DrawScreen(terminal, screen);
+  DrawOnTerminal(session, screen);
   return {};
 }
 
-bool StandardOutputFailed() {
-  return TheTerminal().outputFailed;
+bool StandardOutputFailed(const TerminalSession& session) {
+  return session.drawing.outputFailed;
 }
 
-void WriteErrorOutput(TextScreen& screen, const std::string& text) {
+void WriteErrorOutput(TerminalSession& session, TextScreen& screen, const std::string& text) {
   // The screen goes out first, so that a report on a terminal stands where the screen's cursor is
   // and is not drawn over. Standard output has failed already: nothing more goes to it.
-  PresentScreen(screen, Presenting::Directly);
+  PresentScreen(session, screen, Presenting::Directly);
   [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text.data(), text.size());
-  if (isatty(STDERR_FILENO)) TheTerminal().cursorBehindReport = true;
+  if (isatty(STDERR_FILENO)) session.cursorBehindReport = true;
+}
+
+bool TakeJobControlSignals(TerminalSession& session, const TextScreen& screen) {
+  int signal = TakeSuspendSignal();
+  bool continued = TakeContinued();
+  if (signal == 0 && !continued) return false;
+  bool active = session.drawing.active;
+  if (signal != 0) {
+    // A process in the background gives the terminal back as well, instead of stopping again.
+    HoldTerminalStops(true);
+    if (active) GiveTerminalBack(session, screen);
+    HoldTerminalStops(false);
+    StopProcess(signal);
+  }
+  if (!active) return false;
+  WaitForForeground(session);
+  TakeContinued();
+  // Continued, by a shell's fg or by SIGCONT after any stop: the terminal may have been used by
+  // another program meanwhile, so it is taken and prepared again, to be drawn whole.
+  HoldTerminalStops(true);
+  TakeTerminalAgain(session);
+  HoldTerminalStops(false);
+  return true;
 }

@@ -1,5 +1,6 @@
-// Presenting the screen model: its redirected output to standard output, its grid on the
-// terminal; and what a presentation or a key wait finds that ends the run.
+// Presenting the screen model, the one way it goes out: its redirected output to standard output,
+// its grid on the terminal through the session's drawing; the signals that stop and continue the
+// run on the way; and what a presentation or a key wait finds that ends the run.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 #include "console/screen_record.h"
 #include "platform/host/host_errors.h"
+#include "platform/terminal/terminal_session.h"
 
 // What ends the run, as a presentation or a key wait found it: a stop signal that arrived
 // (SIGHUP also for a terminal that has gone away, SIGPIPE for standard output whose reader has),
@@ -38,11 +40,18 @@ enum class Presenting : std::uint8_t {
 // output to standard output, as `moment` says; clears what it recorded for the terminal
 // (scrolls, bells). The first write to redirected standard output that fails, unless the run is
 // ending, gives its stop; the output after it is dropped.
-SessionStop PresentScreen(TextScreen& screen, Presenting moment);
+// A change of the terminal's size since the last presentation draws the whole grid anew.
+SessionStop PresentScreen(TerminalSession& session, TextScreen& screen, Presenting moment);
 
 // True once a write to redirected standard output has failed; the run's reports then go to
 // standard error.
-bool StandardOutputFailed();
+bool StandardOutputFailed(const TerminalSession& session);
 
 // Writes `text` to standard error as it stands, after the changes of `screen` have gone out.
-void WriteErrorOutput(TextScreen& screen, const std::string& text);
+void WriteErrorOutput(TerminalSession& session, TextScreen& screen, const std::string& text);
+
+// Acts on a job-control signal that has arrived: a stop (SIGTSTP, SIGTTIN, SIGTTOU) gives the
+// terminal back with the cursor at `screen`'s and stops the process; once continued (also after
+// a stop from outside), the terminal is taken again. Returns true then: `screen` must be drawn
+// whole again.
+bool TakeJobControlSignals(TerminalSession& session, const TextScreen& screen);
