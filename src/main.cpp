@@ -10,6 +10,7 @@
 #include "flow/listing.h"
 #include "flow/main_sequence.h"
 #include "platform/host/process_start.h"
+#include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_start.h"
 
 namespace {
@@ -28,11 +29,16 @@ int main() {
     ReportStartFailure("not enough memory to start");
     return kOutOfMemory;
   }
+  // The run's three records: the screen model, the keyboard, and the terminal session that shows
+  // the one and fills the other.
   std::optional<TextScreen> screen;
+  std::optional<TerminalSession> session;
   try {
     screen.emplace();
+    session.emplace();
     Keyboard keyboard;
-    TerminalStart start = StartTerminal(kListingGlyphColumns);
+    keyboard.session = &*session;
+    TerminalStart start = StartTerminal(*session, kListingGlyphColumns);
     if (!start.started) {
       ReportStartFailure("no file descriptor left for the signal handling");
       return kTooManyFiles;
@@ -44,7 +50,7 @@ int main() {
     // Memory ran out where the run's own ending cannot report it: while the terminal was set
     // up, or in the ending itself. The terminal is given back all the same.
     try {
-      if (screen) EndTerminal(*screen);
+      if (screen && session) EndTerminal(*session, *screen);
     } catch (const std::bad_alloc&) {
     }
     ReportStartFailure("out of memory");

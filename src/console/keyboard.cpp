@@ -1,18 +1,17 @@
 #include "console/keyboard.h"
 
+#include "console/console_terminal.h"
 #include "errors/error_stop.h"
-#include "platform/drawing/terminal_draw.h"
-#include "platform/terminal/terminal_input.h"
 
 bool KeyWaiting(TextScreen& screen, Keyboard& keyboard) {
-  if (keyboard.queue.empty()) PollKeys(screen, keyboard, false);
+  if (keyboard.queue.empty()) TakeInKeys(screen, keyboard, false);
   return !keyboard.queue.empty();
 }
 
 std::optional<Key> TakeKey(TextScreen& screen, Keyboard& keyboard) {
   while (keyboard.queue.empty()) {
     if (keyboard.inputEnded || keyboard.source == KeySource::None) return std::nullopt;
-    PollKeys(screen, keyboard, true);
+    TakeInKeys(screen, keyboard, true);
   }
   Key key = keyboard.queue.front();
   keyboard.queue.pop_front();
@@ -26,12 +25,12 @@ void DiscardTypeAhead(TextScreen& screen, Keyboard& keyboard) {
   if (keyboard.source != KeySource::Terminal) return;
   do {
     keyboard.queue.clear();
-    PollKeys(screen, keyboard, false);
+    TakeInKeys(screen, keyboard, false);
   } while (!keyboard.queue.empty());
 }
 
 std::string ReadKey(TextScreen& screen, Keyboard& keyboard) {
-  PresentScreen(screen);
+  ShowScreen(screen, keyboard);
   std::optional<Key> key;
   do {
     key = TakeKey(screen, keyboard);

@@ -55,10 +55,16 @@ enum class KeySource : std::uint8_t {
   Input,     // redirected standard input, byte by byte
 };
 
+struct TerminalSession;
+
 // The type-ahead queue: keys in the order pressed, filled from the terminal's key events or, with
 // standard input redirected, from its bytes.
 struct Keyboard {
   std::deque<Key> queue;
   KeySource source = KeySource::None;
   bool inputEnded = false;  // the source has no more keys
+  // The terminal session the keys are read through and the screen is shown on (main.cpp sets
+  // it); null when there is none, as in the tests that fill the queue themselves: then nothing is
+  // shown and no key read.
+  TerminalSession* session = nullptr;
 };

@@ -1,6 +1,6 @@
 // The model of the PC colour text screen, and every rule of where written text lands. It runs
-// without a terminal: the terminal layer (platform/drawing/terminal_draw.h) shows the grid and the
-// pending scrolls and bells recorded here.
+// without a terminal: the terminal session (platform/terminal/terminal_present.h) shows the grid
+// and the pending scrolls and bells recorded here.
 #pragma once
 
 #include <cstdint>

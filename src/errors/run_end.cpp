@@ -3,33 +3,23 @@
 #include <chrono>
 #include <thread>
 
+#include "console/console_terminal.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "errors/message_table.h"
 #include "files/channels.h"
-#include "platform/drawing/terminal_draw.h"
-#include "platform/terminal/terminal_input.h"
-#include "platform/terminal/terminal_start.h"
 
 namespace {
 
-// A report goes to the console, or to standard error once standard output cannot take it.
-void WriteReport(TextScreen& screen, const std::string& text) {
-  if (StandardOutputFailed()) {
-    WriteErrorOutput(screen, text);
-  } else {
-    WriteConsoleText(screen, text);
-  }
-}
-
 // Closes every open channel; a failure while closing one is reported and the rest are closed.
-void CloseOpenChannels(TextScreen& screen) {
-  for (int number = 1; number <= kLastChannelNumber; ++number) {
-    if (!IsChannelOpen(number)) continue;
+void CloseOpenChannels(TextScreen& screen, Keyboard& keyboard) {
+  while (AnyChannelOpen()) {
     try {
-      CloseChannel(number);
+      ShowScreenBeforeFiles(screen, keyboard);
+      CloseAllChannels();
+      return;
     } catch (const RunStop& failure) {
-      WriteReport(screen, ErrorReportText(failure.stopCode, failure.address));
+      WriteReport(screen, keyboard, ErrorReportText(failure.stopCode, failure.address));
     }
   }
 }
@@ -38,7 +28,7 @@ void CloseOpenChannels(TextScreen& screen) {
 // type-ahead instead of ending the wait.
 void KeyWait(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds pause) {
   WriteConsoleText(screen, "\r\n" + *LookupMessage(kHitAnyKeyId));
-  PresentScreen(screen);
+  ShowScreen(screen, keyboard);
   if (pause.count() > 0) std::this_thread::sleep_for(pause);
   DiscardTypeAhead(screen, keyboard);
   TakeKey(screen, keyboard);
@@ -67,19 +57,17 @@ int FinishRun(const RunStop& stop, TextScreen& screen, Keyboard& keyboard,
       DiscardTypeAhead(screen, keyboard);
       WriteConsoleText(screen, *LookupMessage(kBreakId));
     } else if (failed) {
-      WriteReport(screen, ErrorReportText(stop.stopCode, stop.address));
+      WriteReport(screen, keyboard, ErrorReportText(stop.stopCode, stop.address));
     }
-    CloseOpenChannels(screen);
+    CloseOpenChannels(screen, keyboard);
     // The wait is for a user at the console who would otherwise not see the report.
     bool atConsole = keyboard.source == KeySource::Terminal && !screen.outputRedirected;
     if (failed && atConsole) KeyWait(screen, keyboard, keyWaitPause);
   } catch (const RunStop& signalled) {
     // A stop signal while the ending waits for its key ends the wait.
-    CloseOpenChannels(screen);
+    CloseOpenChannels(screen, keyboard);
     if (signalled.signal != 0) ending = signalled;
   }
-  screen.keyLabelRow = false;
-  ReturnUntakenInput(keyboard);
-  EndTerminal(screen);
+  EndConsole(screen, keyboard);
   return ExitStatus(ending);
 }

@@ -248,6 +248,15 @@ void CloseChannel(int number, CallSite site) {
   if (closed != HostCondition::None) RaiseError(TransferFailureError(closed), site);
 }
 
+void CloseAllChannels(CallSite site) {
+  for (int number = 1; number <= kLastChannelNumber; ++number) CloseChannel(number, site);
+}
+
+bool AnyChannelOpen() {
+  return std::any_of(channelTable.begin(), channelTable.end(),
+                     [](const auto& channel) { return channel.has_value(); });
+}
+
 bool IsChannelOpen(int number) {
   return FindChannel(number) != nullptr;
 }

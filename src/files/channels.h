@@ -65,6 +65,14 @@ void OpenChannel(int number, const std::string& name, OpenMode mode, int recordL
 // the channel is closed and freed before the error is raised.
 void CloseChannel(int number, CallSite site = CallSite::current());
 
+// Closes every open channel as CloseChannel does, in the order of their numbers. When a close
+// fails, that channel is freed and its error raised, the channels behind it still open: a caller
+// that goes on after the failure calls again to close the rest.
+void CloseAllChannels(CallSite site = CallSite::current());
+
+// Whether a file is open on any channel.
+bool AnyChannelOpen();
+
 // Whether a file is open on `number`.
 bool IsChannelOpen(int number);
 

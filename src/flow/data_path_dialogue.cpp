@@ -1,5 +1,6 @@
 #include "flow/data_path_dialogue.h"
 
+#include "console/console_terminal.h"
 #include "console/prompted_input.h"
 #include "files/data_path_file.h"
 #include "values/strings.h"
@@ -25,6 +26,7 @@ bool MeansYes(const std::string& answer) {
 }  // namespace
 
 std::string RunDataPathDialogue(TextScreen& screen, Keyboard& keyboard) {
+  ShowScreenBeforeFiles(screen, keyboard);
   std::string dataPath = LoadDataPath();
   EmptyLine(screen);
   WriteText(screen, kCurrentPathLabel, false);
@@ -37,6 +39,7 @@ std::string RunDataPathDialogue(TextScreen& screen, Keyboard& keyboard) {
 
   // The file is opened for writing before anything of the change is shown, so that a file that
   // cannot be written fails before the user types a path.
+  ShowScreenBeforeFiles(screen, keyboard);
   BeginDataPathSave();
   EmptyLine(screen);
   EmptyLine(screen);
@@ -46,6 +49,7 @@ std::string RunDataPathDialogue(TextScreen& screen, Keyboard& keyboard) {
   EmptyLine(screen);
   std::string newPath = PromptedInput(screen, keyboard, kPathPrompt, false);
   if (StringsEqual(newPath, "")) newPath = kPathForEmptyEntry;
+  ShowScreenBeforeFiles(screen, keyboard);
   FinishDataPathSave(newPath);
   return newPath;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "console/console_terminal.h"
 #include "console/keyboard.h"
 #include "console/screen_setup.h"
 #include "files/channels.h"
@@ -81,10 +82,13 @@ void ListEntries(TextScreen& screen, Keyboard& keyboard, float limit) {
   std::int16_t pageCounter = 0;
   for (float entryCounter = 1.0f; !(entryCounter > limit); entryCounter += 1.0f) {
     auto recordNumber = static_cast<std::int32_t>(std::nearbyint(entryCounter + 1.0f));
+    ShowScreenBeforeFiles(screen, keyboard);
     ReadRecord(kDirectoryChannelNumber, recordNumber);
     MasterRecord entry = RecordFields(kDirectoryChannelNumber);
     if (FirstCharCode(entry.entryName) == 0) return;
     WriteEntryRow(screen, entryCounter, entry);
+    // The row stands on the screen while its log line waits for the disk.
+    ShowScreenBeforeFiles(screen, keyboard);
     AppendLogLine(entry.entryName, entry.fileNumber);
     if (++pageCounter == kEntriesPerPage) {
       if (StringsEqual(ReadKey(screen, keyboard), CharFromCode(kEscape))) return;
@@ -97,9 +101,11 @@ void ListEntries(TextScreen& screen, Keyboard& keyboard, float limit) {
 }  // namespace
 
 void ShowListing(TextScreen& screen, Keyboard& keyboard, const std::string& dataPath) {
+  ShowScreenBeforeFiles(screen, keyboard);
   float entryCount = OpenDirectoryFile(dataPath);
   DrawListingScreen(screen, dataPath);
   ListEntries(screen, keyboard, entryCount);
+  ShowScreenBeforeFiles(screen, keyboard);
   CloseChannel(kDirectoryChannelNumber);
   MoveCursor(screen, 25, 32);
   WriteText(screen, kClosingPrompt, false);

@@ -292,6 +292,23 @@ TEST_F(Channels, AFailedWriteFreesTheChannelBeforeTheErrorIsRaised) {
   EXPECT_EQ(atClose, 61);
 }
 
+// A close that fails stops the close of all after freeing its channel; the next call closes the
+// rest, and the bytes of each channel that could be written are on disk.
+TEST_F(Channels, CloseAllStopsAtAFailedCloseAndTheNextCallClosesTheRest) {
+  int result = InChildWithFileSizeLimit(100, [] {
+    OpenChannel(2, "big", OpenMode::Write);
+    for (int i = 0; i < 200; ++i) WriteByte(2, 'x');
+    OpenChannel(7, "small", OpenMode::Write);
+    WriteByte(7, 's');
+    int error = RaisedError([] { CloseAllChannels(); });
+    if (error != 61 || IsChannelOpen(2) || !IsChannelOpen(7)) return 1;
+    CloseAllChannels();
+    return IsChannelOpen(7) ? 2 : 0;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadHostFile(tree.Path("small")), "s");
+}
+
 // The address of a report names the program's own call that failed, not the place inside the
 // channels where the failure was found: each call its own address, the same one every time.
 TEST_F(Channels, EachFailingCallOfTheProgramHasItsOwnAddress) {

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "platform/drawing/terminal_moves.h"
+#include "platform/drawing/terminal_output.h"
 #include "platform/drawing/terminal_rows.h"
 #include "platform/drawing/terminal_viewport.h"
 
@@ -13,28 +15,28 @@ namespace {
 // A change of this many rows at once is worth a trial of erasing the whole screen first.
 constexpr int kRowsForEraseTrial = 8;
 
-void ApplyScroll(TerminalState& terminal, const ScrollEvent& scroll) {
-  int top = scroll.top - terminal.rowOffset;
-  int bottom = scroll.bottom - terminal.rowOffset;
-  if (top < 1 || bottom > VisibleRows(terminal)) {
-    terminal.shownValid = false;
+void ApplyScroll(TerminalDrawing& drawing, const ScrollEvent& scroll) {
+  int top = scroll.top - drawing.rowOffset;
+  int bottom = scroll.bottom - drawing.rowOffset;
+  if (top < 1 || bottom > VisibleRows(drawing)) {
+    drawing.shownValid = false;
     return;
   }
-  SetPen(terminal, scroll.attribute);
-  ScrollTerminalRows(terminal, top, bottom);
-  terminal.atRow = 0;  // the scroll moves the cursor
+  SetPen(drawing, scroll.attribute);
+  ScrollTerminalRows(drawing, top, bottom);
+  drawing.atRow = 0;  // the scroll moves the cursor
   // A row still to be drawn whole stays so as it moves up.
   for (int row = scroll.top; row < scroll.bottom; ++row) {
-    terminal.shown[row - 1] = terminal.shown[row];
-    terminal.staleRows[row - 1] = terminal.staleRows[row];
+    drawing.shown[row - 1] = drawing.shown[row];
+    drawing.staleRows[row - 1] = drawing.staleRows[row];
   }
   // Not every terminal fills the freed row in the current background, and one wider than the
   // grid fills beyond it too: the row is drawn afresh.
-  terminal.staleRows[scroll.bottom - 1] = true;
-  if (terminal.columns > kScreenColumns) {
-    GotoTerminal(terminal, bottom, kScreenColumns + 1);
-    Emit(terminal, "\x1b[m\x1b[K");
-    terminal.shownAttribute = -1;
+  drawing.staleRows[scroll.bottom - 1] = true;
+  if (drawing.columns > kScreenColumns) {
+    GotoTerminal(drawing, bottom, kScreenColumns + 1);
+    Emit(drawing, "\x1b[m\x1b[K");
+    drawing.shownAttribute = -1;
   }
 }
 
@@ -50,40 +52,39 @@ int BlankRowAttribute(const TextScreen& screen, int row) {
 // Where the terminal erases in colour, a band of rows that have all become blank in one colour
 // (a list area cleared for the next page) goes out as a scroll of the whole band inside a scroll
 // region, some 16 bytes, instead of an erase for each row.
-void EraseBlankBands(TerminalState& terminal, const TextScreen& screen) {
+void EraseBlankBands(TerminalDrawing& drawing, const TextScreen& screen) {
   constexpr int kFewestRowsInBand = 3;
-  if (!terminal.erasesInColour || !terminal.shownValid || terminal.columns > kScreenColumns) return;
-  int row = FirstRow(terminal);
-  while (row <= LastRow(terminal)) {
-    int attribute = RowShown(terminal, screen, row) ? -1 : BlankRowAttribute(screen, row);
+  if (!drawing.erasesInColour || !drawing.shownValid || drawing.columns > kScreenColumns) return;
+  int row = FirstRow(drawing);
+  while (row <= LastRow(drawing)) {
+    int attribute = RowShown(drawing, screen, row) ? -1 : BlankRowAttribute(screen, row);
     int end = row;
-    while (attribute >= 0 && end < LastRow(terminal) && !RowShown(terminal, screen, end + 1) &&
+    while (attribute >= 0 && end < LastRow(drawing) && !RowShown(drawing, screen, end + 1) &&
            BlankRowAttribute(screen, end + 1) == attribute) {
       ++end;
     }
     if (attribute >= 0 && end - row + 1 >= kFewestRowsInBand) {
-      SetPen(terminal, static_cast<CellAttribute>(attribute));
-      EraseTerminalRows(terminal, row - terminal.rowOffset, end - terminal.rowOffset);
-      terminal.atRow = 0;  // the scroll region's reset moves the cursor
+      SetPen(drawing, static_cast<CellAttribute>(attribute));
+      EraseTerminalRows(drawing, row - drawing.rowOffset, end - drawing.rowOffset);
+      drawing.atRow = 0;  // the scroll region's reset moves the cursor
       for (int r = row; r <= end; ++r) {
-        terminal.shown[r - 1] = screen.cells[r - 1];
-        terminal.staleRows[r - 1] = false;
+        drawing.shown[r - 1] = screen.cells[r - 1];
+        drawing.staleRows[r - 1] = false;
       }
     }
     row = end + 1;
   }
 }
 
-void DrawRows(TerminalState& terminal, const TextScreen& screen) {
-  EraseBlankBands(terminal, screen);
-  for (int row = FirstRow(terminal); row <= LastRow(terminal); ++row)
-    DrawRow(terminal, screen, row);
-  terminal.shownValid = true;
+void DrawRows(TerminalDrawing& drawing, const TextScreen& screen) {
+  EraseBlankBands(drawing, screen);
+  for (int row = FirstRow(drawing); row <= LastRow(drawing); ++row) DrawRow(drawing, screen, row);
+  drawing.shownValid = true;
 }
 
-void ApplyScrolls(TerminalState& terminal, const TextScreen& screen) {
+void ApplyScrolls(TerminalDrawing& drawing, const TextScreen& screen) {
   for (const ScrollEvent& scroll : screen.pendingScrolls) {
-    if (terminal.shownValid) ApplyScroll(terminal, scroll);
+    if (drawing.shownValid) ApplyScroll(drawing, scroll);
   }
 }
 
@@ -93,20 +94,20 @@ void ApplyScrolls(TerminalState& terminal, const TextScreen& screen) {
 // changes, one erase of the whole screen in the colour of its last cell and the rows drawn on
 // that (without the scrolls, which it makes pointless) may take fewer bytes: both are drawn, and
 // the shorter goes out.
-void DrawRowsShortest(TerminalState& terminal, const TextScreen& screen) {
+void DrawRowsShortest(TerminalDrawing& drawing, const TextScreen& screen) {
   int changedRows = 0;
-  for (int row = FirstRow(terminal); row <= LastRow(terminal); ++row) {
-    changedRows += !RowShown(terminal, screen, row);
+  for (int row = FirstRow(drawing); row <= LastRow(drawing); ++row) {
+    changedRows += !RowShown(drawing, screen, row);
   }
   CellAttribute corner = screen.cells[kScreenRows - 1][kScreenColumns - 1].attribute;
-  bool tryErase = terminal.erasesInColour && changedRows >= kRowsForEraseTrial &&
-                  (corner & kBlinkBit) == 0 && terminal.columns <= kScreenColumns &&
-                  terminal.lines <= kScreenRows;
-  TerminalState erased;
-  if (tryErase) erased = terminal;
-  ApplyScrolls(terminal, screen);
+  bool tryErase = drawing.erasesInColour && changedRows >= kRowsForEraseTrial &&
+                  (corner & kBlinkBit) == 0 && drawing.columns <= kScreenColumns &&
+                  drawing.lines <= kScreenRows;
+  TerminalDrawing erased;
+  if (tryErase) erased = drawing;
+  ApplyScrolls(drawing, screen);
   if (!tryErase) {
-    DrawRows(terminal, screen);
+    DrawRows(drawing, screen);
     return;
   }
   EraseScreen(erased, corner);
@@ -114,6 +115,6 @@ void DrawRowsShortest(TerminalState& terminal, const TextScreen& screen) {
   erased.staleRows.fill(false);
   erased.shownValid = true;
   DrawRows(erased, screen);
-  DrawRows(terminal, screen);
-  if (erased.out.size() < terminal.out.size()) terminal = std::move(erased);
+  DrawRows(drawing, screen);
+  if (erased.out.size() < drawing.out.size()) drawing = std::move(erased);
 }

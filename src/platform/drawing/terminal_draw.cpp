@@ -3,141 +3,75 @@
 // grid shows the part of it around the cursor.
 #include "platform/drawing/terminal_draw.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <string>
 
-#include "errors/error_stop.h"
 #include "platform/drawing/terminal_bands.h"
 #include "platform/drawing/terminal_moves.h"
-#include "platform/drawing/terminal_redirected.h"
+#include "platform/drawing/terminal_output.h"
 #include "platform/drawing/terminal_rows.h"
 #include "platform/drawing/terminal_sequences.h"
 #include "platform/drawing/terminal_viewport.h"
-#include "platform/terminal/signals.h"
-#include "platform/terminal/terminal_state.h"
 
 namespace {
 
-// The PC's colour numbers against the terminal's: blue and red (and cyan and brown) trade places.
-constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void SendCursorVisibility(TerminalState& terminal, bool show) {
-  Emit(terminal, show ? kShowCursor : kHideCursor);
-  terminal.cursorShown = show;
+void SendCursorVisibility(TerminalDrawing& drawing, bool show) {
+  Emit(drawing, show ? kShowCursor : kHideCursor);
+  drawing.cursorShown = show;
 }
 
-void PlaceCursor(TerminalState& terminal, const TextScreen& screen) {
+void PlaceCursor(TerminalDrawing& drawing, const TextScreen& screen) {
   bool show = screen.cursorShown;
   if (show) {
     // DECSCUSR: a blinking underline, or a blinking block for insert mode, as on the PC.
     int shape = screen.blockCursor ? 1 : 3;
-    if (shape != terminal.cursorShape) {
-      Emit(terminal, shape == 1 ? kBlockCursor : kUnderlineCursor);
-      terminal.cursorShape = shape;
-      if (!terminal.shapeChanged) {
-        terminal.shapeChanged = true;
-        SetCrashRestoreText(CrashRestoreText(terminal).c_str());
-      }
+    if (shape != drawing.cursorShape) {
+      Emit(drawing, shape == 1 ? kBlockCursor : kUnderlineCursor);
+      drawing.cursorShape = shape;
+      drawing.shapeChanged = true;
     }
   }
   // The terminal's cursor follows the model's also while hidden, so that whatever comes after the
   // run continues from there.
-  MoveTo(terminal, screen.row, std::min(screen.column, kScreenColumns));
-  if (show != terminal.cursorShown) SendCursorVisibility(terminal, show);
+  MoveTo(drawing, screen.row, std::min(screen.column, kScreenColumns));
+  if (show != drawing.cursorShown) SendCursorVisibility(drawing, show);
 }
 
-bool AnythingToDraw(const TerminalState& terminal, const TextScreen& screen) {
-  if (!terminal.shownValid || !screen.pendingScrolls.empty() || screen.repaintAll ||
+bool AnythingToDraw(const TerminalDrawing& drawing, const TextScreen& screen) {
+  if (!drawing.shownValid || !screen.pendingScrolls.empty() || screen.repaintAll ||
       screen.pendingBells > 0) {
     return true;
   }
-  for (int row = FirstRow(terminal); row <= LastRow(terminal); ++row) {
-    if (!RowShown(terminal, screen, row)) return true;
+  for (int row = FirstRow(drawing); row <= LastRow(drawing); ++row) {
+    if (!RowShown(drawing, screen, row)) return true;
   }
   return false;
 }
 
 }  // namespace
 
-void DrawAnew(TerminalState& terminal) {
-  ReadTerminalSize(terminal);
-  EraseScreen(terminal, -1);
-  // A terminal that changes its width may set its tab stops anew.
-  Emit(terminal, ProgramTabStops(terminal));
-  terminal.atRow = 0;
-  terminal.rowOffset = -1;  // whatever part follows the cursor is drawn whole
-  terminal.shownValid = false;
-  SetCrashRestoreText(CrashRestoreText(terminal).c_str());
+void EraseForRedraw(TerminalDrawing& drawing) {
+  EraseScreen(drawing, -1);
+  drawing.atRow = 0;
+  drawing.rowOffset = -1;  // whatever part follows the cursor is drawn whole
+  drawing.shownValid = false;
 }
 
-TerminalPen PenForAttribute(CellAttribute attribute) {
-  return {kTerminalColour[attribute & 7] + (attribute & 8), kTerminalColour[(attribute >> 4) & 7],
-          (attribute & kBlinkBit) != 0};
-}
-
-void PresentScreen(TextScreen& screen) {
-  if (int signal = PendingStopSignal()) SignalStop(signal);
-  TakeJobControlSignals(screen);
-  DrawModel(screen);
-}
-
-bool StandardOutputFailed() {
-  return TheTerminal().outputFailed;
-}
-
-void WriteErrorOutput(TextScreen& screen, const std::string& text) {
-  // The screen goes out first, so that a report on a terminal stands where the screen's cursor is
-  // and is not drawn over.
-  DrawModel(screen);
-  [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text.data(), text.size());
-  if (isatty(STDERR_FILENO)) TheTerminal().cursorBehindReport = true;
-}
-
-namespace {
-
-void DrawTerminal(TerminalState& terminal, TextScreen& screen) {
-  if (!terminal.drawing || terminal.ended) {
+void DrawScreen(TerminalDrawing& drawing, TextScreen& screen) {
+  if (!drawing.active) {
     screen.pendingScrolls.clear();
     screen.repaintAll = false;
     screen.pendingBells = 0;
     return;
   }
-  if (TakeResize()) DrawAnew(terminal);
-  FollowCursor(terminal, screen);
-  if (screen.repaintAll) terminal.shownValid = false;
-  if (AnythingToDraw(terminal, screen)) {
-    if (terminal.cursorShown) SendCursorVisibility(terminal, false);
-    DrawRowsShortest(terminal, screen);
+  FollowCursor(drawing, screen);
+  if (screen.repaintAll) drawing.shownValid = false;
+  if (AnythingToDraw(drawing, screen)) {
+    if (drawing.cursorShown) SendCursorVisibility(drawing, false);
+    DrawRowsShortest(drawing, screen);
     screen.pendingScrolls.clear();
     screen.repaintAll = false;
-    for (; screen.pendingBells > 0; --screen.pendingBells) Emit(terminal, kBell);
+    for (; screen.pendingBells > 0; --screen.pendingBells) Emit(drawing, kBell);
   }
-  PlaceCursor(terminal, screen);
-  SendDrawing(terminal);
-}
-
-}  // namespace
-
-void DrawModel(TextScreen& screen) {
-  TerminalState& terminal = TheTerminal();
-  if (!screen.redirectedBytes.empty()) {
-    WriteRedirectedOutput(terminal, screen, screen.redirectedBytes.size());
-  }
-  terminal.screen = &screen;
-  DrawTerminal(terminal, screen);
-}
-
-void PresentBeforeHostCall() {
-  TerminalState& terminal = TheTerminal();
-  if (terminal.screen == nullptr) return;  // nothing was shown yet
-  TextScreen& screen = *terminal.screen;
-  // A reader at the other end of a pipe gets every line as it is ended; a file takes the output
-  // in large writes, at the key waits.
-  if (terminal.outputIsPipe) {
-    std::size_t ended = screen.redirectedBytes.rfind('\n');
-    if (ended != std::string::npos) WriteRedirectedOutput(terminal, screen, ended + 1);
-  }
-  DrawTerminal(terminal, screen);
+  PlaceCursor(drawing, screen);
+  SendDrawing(drawing);
 }

@@ -1,27 +1,15 @@
 // Showing the screen model on the terminal: the scrolls it recorded as scrolls, then only the
-// cells that changed, in one batch; and the bytes written with output redirected.
+// cells that changed, in one batch.
 #pragma once
 
-#include <string>
-
 #include "console/screen_record.h"
+#include "platform/drawing/terminal_drawing.h"
 
-// Sends every change of `screen` since the last call to the terminal, and its redirected output
-// to standard output; clears what it recorded for the terminal (scrolls, bells). Without a
-// terminal only the redirected output goes out. Ends the run when a stop signal has arrived, and
-// stops it first when a job-control stop has (continued, the whole screen is drawn). A write to
-// redirected standard output that fails ends the run: a closed pipe as SIGPIPE would (status
-// 141, no report), any other failure with its error number.
-void PresentScreen(TextScreen& screen);
+// Sends every change of the grid of `screen` since the last call to the terminal, in one batch;
+// clears what it recorded for the terminal (scrolls, bells). Without a terminal to draw on
+// (`active` false), only that is cleared.
+void DrawScreen(TerminalDrawing& drawing, TextScreen& screen);
 
-// True once a write to redirected standard output has failed; the run's reports then go to
-// standard error.
-bool StandardOutputFailed();
-
-// Writes `text` to standard error as it stands, after the changes of `screen` have gone out.
-void WriteErrorOutput(TextScreen& screen, const std::string& text);
-
-// Sends every change of the screen last presented to the terminal, and the ended lines of output
-// redirected to a pipe, before a host file call that may wait: so that what the program has made
-// is on the screen while it waits. Signals are left to the next key wait.
-void PresentBeforeHostCall();
+// Erases the whole terminal in its own colours and forgets what it showed and where its cursor
+// stands: the next DrawScreen draws all of the grid that the terminal shows.
+void EraseForRedraw(TerminalDrawing& drawing);

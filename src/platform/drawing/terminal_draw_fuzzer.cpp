@@ -19,11 +19,18 @@
 #include "errors/error_stop.h"
 #include "fuzz_support.h"
 #include "platform/drawing/code_page_437.h"
-#include "platform/drawing/terminal_moves.h"
-#include "platform/terminal/terminal_start.h"
-#include "platform/terminal/terminal_state.h"
+#include "platform/drawing/terminal_draw.h"
+#include "platform/drawing/terminal_drawing.h"
+#include "platform/drawing/terminal_output.h"
+#include "platform/terminal/terminal_answers.h"
 
 namespace {
+
+// The sequences that set the program's tab stops on a terminal that told none of its own, as the
+// session sends them.
+std::string ProgramTabStops(const TerminalDrawing& terminal) {
+  return SetProgramTabStops(TerminalAnswers{}, terminal.tabStops, terminal.columns);
+}
 
 // The longest text an operation writes.
 constexpr std::size_t kLongestText = 99;
@@ -79,14 +86,14 @@ int PaletteIndex(const VTermColor& colour, bool foreground) {
 
 // Gives the drawing's bytes to the emulator, with each LF made CR LF on the way, as the terminal
 // driver's output processing does.
-void Feed(Emulator& emulator, TerminalState& terminal) {
+void Feed(Emulator& emulator, TerminalDrawing& terminal) {
   std::string bytes;
   for (char byte : terminal.out) bytes += byte == '\n' ? "\r\n" : std::string(1, byte);
   vterm_input_write(emulator.vterm, bytes.data(), bytes.size());
   terminal.out.clear();
 }
 
-void CheckCell(const Emulator& emulator, const TerminalState& terminal, const TextScreen& screen,
+void CheckCell(const Emulator& emulator, const TerminalDrawing& terminal, const TextScreen& screen,
                int row, int column) {
   VTermScreenCell cell;
   vterm_screen_get_cell(emulator.screen, VTermPos{row - 1, column - 1}, &cell);
@@ -109,7 +116,7 @@ void CheckCell(const Emulator& emulator, const TerminalState& terminal, const Te
   }
 }
 
-void CheckTerminal(const Emulator& emulator, const TerminalState& terminal,
+void CheckTerminal(const Emulator& emulator, const TerminalDrawing& terminal,
                    const TextScreen& screen) {
   for (int row = 1; row <= terminal.lines; ++row) {
     for (int column = 1; column <= terminal.columns; ++column) {
@@ -124,7 +131,7 @@ void CheckTerminal(const Emulator& emulator, const TerminalState& terminal,
   FUZZ_REQUIRE(emulator.cursorVisible == screen.cursorShown);
 }
 
-void Apply(OpReader& in, Emulator& emulator, TerminalState& terminal, TextScreen& screen) {
+void Apply(OpReader& in, Emulator& emulator, TerminalDrawing& terminal, TextScreen& screen) {
   auto op = static_cast<Op>(in.Byte() % static_cast<std::uint8_t>(Op::kCount));
   switch (op) {
     case Op::WriteText: {
@@ -184,11 +191,12 @@ void Apply(OpReader& in, Emulator& emulator, TerminalState& terminal, TextScreen
       terminal.lines = in.Byte() % 32 + 1;
       terminal.columns = in.Byte() % 100 + 1;
       vterm_set_size(emulator.vterm, terminal.lines, terminal.columns);
-      DrawAnew(terminal);
+      EraseForRedraw(terminal);
+      Emit(terminal, ProgramTabStops(terminal));
       break;
     case Op::Present:
     case Op::kCount:
-      DrawModel(screen);
+      DrawScreen(terminal, screen);
       Feed(emulator, terminal);
       CheckTerminal(emulator, terminal, screen);
       break;
@@ -200,9 +208,8 @@ void Apply(OpReader& in, Emulator& emulator, TerminalState& terminal, TextScreen
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   OpReader in{data, size};
   std::uint8_t settings = in.Byte();
-  TerminalState& terminal = TheTerminal();
-  terminal = TerminalState{};
-  terminal.drawing = true;
+  TerminalDrawing terminal;
+  terminal.active = true;
   terminal.erasesInColour = settings & 1;
   terminal.utf8 = settings & 2;
   terminal.repeatsCharacters = settings & 4;
@@ -230,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EraseScreen(terminal, -1);
   Emit(terminal, ProgramTabStops(terminal));
   while (!in.AtEnd()) Apply(in, emulator, terminal, screen);
-  DrawModel(screen);
+  DrawScreen(terminal, screen);
   Feed(emulator, terminal);
   CheckTerminal(emulator, terminal, screen);
   vterm_free(emulator.vterm);

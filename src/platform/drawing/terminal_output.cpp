@@ -1,19 +1,20 @@
-// The terminal's output: the program's colours, erases, scrolls and absolute moves as the
-// sequences every terminal in use understands (ECMA-48 with the xterm colour extensions), made
-// here and gathered in the terminal record's batch, which goes to the terminal in one write at
-// each present (a frame drawn two ways to keep the shorter, terminal_draw.cpp, is measured in a
-// batch of its own); and the terminal's size as its driver tells it.
+// The terminal's output: the program's colours, erases and scrolls as the sequences every
+// terminal in use understands (ECMA-48 with the xterm colour extensions), made here and gathered
+// in the drawing's batch, which goes to the terminal in one write at each present (a frame drawn
+// two ways to keep the shorter, terminal_draw.cpp, is measured in a batch of its own).
+#include "platform/drawing/terminal_output.h"
+
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/terminal_state.h"
-
 namespace {
+
+// The PC's colour numbers against the terminal's: blue and red (and cyan and brown) trade places.
+constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::string Number(int value) {
   return std::to_string(value);
@@ -53,80 +54,62 @@ void WriteToTerminal(int fd, std::string_view bytes) {
 
 }  // namespace
 
-void ReadTerminalSize(TerminalState& terminal) {
-  struct winsize size {};
-  if (terminal.ttyFd >= 0 && ioctl(terminal.ttyFd, TIOCGWINSZ, &size) == 0) {
-    terminal.lines = size.ws_row;
-    terminal.columns = size.ws_col;
-  }
-  // A terminal that tells no size (some pseudo-terminals say 0 by 0) is taken to be the PC's.
-  if (terminal.lines <= 0 || terminal.columns <= 0) {
-    terminal.lines = kScreenRows;
-    terminal.columns = kScreenColumns;
-  }
+TerminalPen PenForAttribute(CellAttribute attribute) {
+  return {kTerminalColour[attribute & 7] + (attribute & 8), kTerminalColour[(attribute >> 4) & 7],
+          (attribute & kBlinkBit) != 0};
 }
 
-void Emit(TerminalState& terminal, std::string_view bytes) {
-  terminal.out.append(bytes);
+void Emit(TerminalDrawing& drawing, std::string_view bytes) {
+  drawing.out.append(bytes);
 }
 
-void SetPen(TerminalState& terminal, CellAttribute attribute) {
-  if (terminal.shownAttribute == attribute) return;
+void SetPen(TerminalDrawing& drawing, CellAttribute attribute) {
+  if (drawing.shownAttribute == attribute) return;
   TerminalPen pen = PenForAttribute(attribute);
   std::string parameters;
   auto add = [&parameters](int parameter) {
     if (!parameters.empty()) parameters += ';';
     parameters += Number(parameter);
   };
-  if (terminal.shownAttribute < 0) {
+  if (drawing.shownAttribute < 0) {
     add(0);  // whatever else the pen had (bold, underline) goes
     if (pen.blink) add(5);
     add(ForegroundParameter(pen.foreground));
     add(40 + pen.background);
   } else {
-    TerminalPen before = PenForAttribute(static_cast<CellAttribute>(terminal.shownAttribute));
+    TerminalPen before = PenForAttribute(static_cast<CellAttribute>(drawing.shownAttribute));
     if (before.blink != pen.blink) add(pen.blink ? 5 : 25);
     if (before.foreground != pen.foreground) add(ForegroundParameter(pen.foreground));
     if (before.background != pen.background) add(40 + pen.background);
   }
-  Emit(terminal, "\x1b[" + parameters + "m");
-  terminal.shownAttribute = attribute;
+  Emit(drawing, "\x1b[" + parameters + "m");
+  drawing.shownAttribute = attribute;
 }
 
-void EraseScreen(TerminalState& terminal, int attribute) {
+void EraseScreen(TerminalDrawing& drawing, int attribute) {
   if (attribute < 0) {
-    Emit(terminal, "\x1b[m");
-    terminal.shownAttribute = -1;
+    Emit(drawing, "\x1b[m");
+    drawing.shownAttribute = -1;
   } else {
-    SetPen(terminal, static_cast<CellAttribute>(attribute));
+    SetPen(drawing, static_cast<CellAttribute>(attribute));
   }
-  Emit(terminal, "\x1b[2J");
+  Emit(drawing, "\x1b[2J");
 }
 
-void ScrollTerminalRows(TerminalState& terminal, int top, int bottom) {
-  if (top == 1 && bottom == terminal.lines) {
-    Emit(terminal, "\x1b[S");
+void ScrollTerminalRows(TerminalDrawing& drawing, int top, int bottom) {
+  if (top == 1 && bottom == drawing.lines) {
+    Emit(drawing, "\x1b[S");
     return;
   }
-  Emit(terminal, ScrollInRegion(top, bottom, 1));
+  Emit(drawing, ScrollInRegion(top, bottom, 1));
 }
 
-void EraseTerminalRows(TerminalState& terminal, int top, int bottom) {
-  Emit(terminal, ScrollInRegion(top, bottom, bottom - top + 1));
+void EraseTerminalRows(TerminalDrawing& drawing, int top, int bottom) {
+  Emit(drawing, ScrollInRegion(top, bottom, bottom - top + 1));
 }
 
-void GotoTerminal(TerminalState& terminal, int row, int column) {
-  if (row == 1 && column == 1) {
-    Emit(terminal, "\x1b[H");
-  } else if (column == 1) {
-    Emit(terminal, "\x1b[" + Number(row) + "H");
-  } else {
-    Emit(terminal, "\x1b[" + Number(row) + ";" + Number(column) + "H");
-  }
-}
-
-void SendDrawing(TerminalState& terminal) {
-  if (terminal.ttyFd < 0) return;
-  WriteToTerminal(terminal.ttyFd, terminal.out);
-  terminal.out.clear();
+void SendDrawing(TerminalDrawing& drawing) {
+  if (drawing.ttyFd < 0) return;
+  WriteToTerminal(drawing.ttyFd, drawing.out);
+  drawing.out.clear();
 }

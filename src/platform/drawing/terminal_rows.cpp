@@ -7,6 +7,7 @@
 
 #include "platform/drawing/code_page_437.h"
 #include "platform/drawing/terminal_moves.h"
+#include "platform/drawing/terminal_output.h"
 #include "platform/drawing/terminal_sequences.h"
 #include "platform/drawing/terminal_viewport.h"
 
@@ -18,9 +19,9 @@ bool IsBlank(const ScreenCell& cell) {
   return cell.code == ' ' || cell.code == 0;
 }
 
-bool RowShown(const TerminalState& terminal, const TextScreen& screen, int row) {
-  return terminal.shownValid && !terminal.staleRows[row - 1] &&
-         std::memcmp(&screen.cells[row - 1], &terminal.shown[row - 1], sizeof screen.cells[0]) == 0;
+bool RowShown(const TerminalDrawing& drawing, const TextScreen& screen, int row) {
+  return drawing.shownValid && !drawing.staleRows[row - 1] &&
+         std::memcmp(&screen.cells[row - 1], &drawing.shown[row - 1], sizeof screen.cells[0]) == 0;
 }
 
 namespace {
@@ -46,56 +47,56 @@ int SameCellsAfter(const TextScreen& screen, int row, int column, int last) {
 
 // Draws grid columns first..last of `row`. Where the terminal erases in colour, a run of blanks
 // inside goes out as an erase when that and the move over it are shorter than the blanks.
-void DrawRun(TerminalState& terminal, const TextScreen& screen, int row, int first, int last) {
-  MoveTo(terminal, row, first);
+void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int first, int last) {
+  MoveTo(drawing, row, first);
   std::string text;
   CellAttribute attribute = screen.cells[row - 1][first - 1].attribute;
   auto flush = [&] {
     if (text.empty()) return;
-    SetPen(terminal, attribute);
-    Emit(terminal, text);
+    SetPen(drawing, attribute);
+    Emit(drawing, text);
     text.clear();
   };
   int column = first;
   while (column <= last) {
     const ScreenCell& cell = screen.cells[row - 1][column - 1];
-    int spanEnd = terminal.erasesInColour && (cell.attribute & kBlinkBit) == 0
+    int spanEnd = drawing.erasesInColour && (cell.attribute & kBlinkBit) == 0
                       ? BlankSpanEnd(screen, row, column, last)
                       : column - 1;
     int count = spanEnd - column + 1;
-    int move = spanEnd < last ? RightBytes(terminal, column, spanEnd + 1) : 0;
+    int move = spanEnd < last ? RightBytes(drawing, column, spanEnd + 1) : 0;
     if (count > 0 && EraseBytes(count) + move < count) {
       flush();
       attribute = cell.attribute;
-      SetPen(terminal, attribute);
-      Emit(terminal, EraseCells(count));
+      SetPen(drawing, attribute);
+      Emit(drawing, EraseCells(count));
       if (spanEnd < last) {
-        Emit(terminal, MoveRight(terminal, column - terminal.columnOffset,
-                                 spanEnd + 1 - terminal.columnOffset));
+        Emit(drawing,
+             MoveRight(drawing, column - drawing.columnOffset, spanEnd + 1 - drawing.columnOffset));
       }
       for (int c = column; c <= spanEnd; ++c)
-        terminal.shown[row - 1][c - 1] = screen.cells[row - 1][c - 1];
-      terminal.atColumn = spanEnd < last ? spanEnd + 1 : column;  // an erase leaves the cursor
+        drawing.shown[row - 1][c - 1] = screen.cells[row - 1][c - 1];
+      drawing.atColumn = spanEnd < last ? spanEnd + 1 : column;  // an erase leaves the cursor
       column = spanEnd + 1;
       continue;
     }
     if (cell.attribute != attribute) flush();
     attribute = cell.attribute;
-    std::string glyph = terminal.utf8 ? GlyphUtf8(cell.code) : GlyphAscii(cell.code);
+    std::string glyph = drawing.utf8 ? GlyphUtf8(cell.code) : GlyphAscii(cell.code);
     text += glyph;
-    terminal.shown[row - 1][column - 1] = cell;
+    drawing.shown[row - 1][column - 1] = cell;
     // The same cell again and again (a rule of "=") is written once and repeated.
-    int repeats = terminal.repeatsCharacters ? SameCellsAfter(screen, row, column, last) : 0;
+    int repeats = drawing.repeatsCharacters ? SameCellsAfter(screen, row, column, last) : 0;
     // A repeat that ends one column short of the right margin leaves some terminals (libvterm)
     // about to wrap: such a run is repeated one cell less, and that cell written as it is.
-    if (column + repeats - terminal.columnOffset == terminal.columns - 1) --repeats;
+    if (column + repeats - drawing.columnOffset == drawing.columns - 1) --repeats;
     std::string repeat = kControlSequence + std::to_string(repeats) + "b";
     if (repeats > 0 && repeat.size() < glyph.size() * static_cast<std::size_t>(repeats)) {
       text += repeat;
-      for (int c = column + 1; c <= column + repeats; ++c) terminal.shown[row - 1][c - 1] = cell;
+      for (int c = column + 1; c <= column + repeats; ++c) drawing.shown[row - 1][c - 1] = cell;
       column += repeats;
     }
-    terminal.atColumn = column + 1;
+    drawing.atColumn = column + 1;
     ++column;
   }
   flush();
@@ -104,47 +105,47 @@ void DrawRun(TerminalState& terminal, const TextScreen& screen, int row, int fir
 // The first column of the blank end of `row` that is worth erasing rather than writing: blanks in
 // one colour, without blink, of which enough differ from what the terminal shows. `last` + 1 when
 // there is none.
-int ErasableTail(const TerminalState& terminal, const TextScreen& screen, int row, bool all) {
+int ErasableTail(const TerminalDrawing& drawing, const TextScreen& screen, int row, bool all) {
   constexpr int kFewestCellsToErase = 6;  // an erase costs about as much as writing this many
   const auto& cells = screen.cells[row - 1];
-  int first = FirstColumn(terminal);
-  int last = LastColumn(terminal);
+  int first = FirstColumn(drawing);
+  int last = LastColumn(drawing);
   int tail = last + 1;
   while (tail > first && IsBlank(cells[tail - 2]) &&
          cells[tail - 2].attribute == cells[last - 1].attribute) {
     --tail;
   }
-  if (!terminal.erasesInColour || tail > last || (cells[last - 1].attribute & kBlinkBit) != 0) {
+  if (!drawing.erasesInColour || tail > last || (cells[last - 1].attribute & kBlinkBit) != 0) {
     return last + 1;
   }
   int differing = 0;
   for (int column = tail; column <= last; ++column) {
-    if (all || !SameCell(cells[column - 1], terminal.shown[row - 1][column - 1])) ++differing;
+    if (all || !SameCell(cells[column - 1], drawing.shown[row - 1][column - 1])) ++differing;
   }
   return differing >= kFewestCellsToErase ? tail : last + 1;
 }
 
 // Erases grid columns first..last of `row` in the colour of the model's cells there.
-void EraseTail(TerminalState& terminal, const TextScreen& screen, int row, int first, int last) {
-  MoveTo(terminal, row, first);
-  SetPen(terminal, screen.cells[row - 1][first - 1].attribute);
-  Emit(terminal, EraseCells(last - first + 1));
+void EraseTail(TerminalDrawing& drawing, const TextScreen& screen, int row, int first, int last) {
+  MoveTo(drawing, row, first);
+  SetPen(drawing, screen.cells[row - 1][first - 1].attribute);
+  Emit(drawing, EraseCells(last - first + 1));
   for (int column = first; column <= last; ++column) {
-    terminal.shown[row - 1][column - 1] = screen.cells[row - 1][column - 1];
+    drawing.shown[row - 1][column - 1] = screen.cells[row - 1][column - 1];
   }
 }
 
 }  // namespace
 
-void DrawRow(TerminalState& terminal, const TextScreen& screen, int row) {
-  if (RowShown(terminal, screen, row)) return;
-  bool all = !terminal.shownValid || terminal.staleRows[row - 1];
-  terminal.staleRows[row - 1] = false;
-  int first = FirstColumn(terminal);
-  int tail = ErasableTail(terminal, screen, row, all);
+void DrawRow(TerminalDrawing& drawing, const TextScreen& screen, int row) {
+  if (RowShown(drawing, screen, row)) return;
+  bool all = !drawing.shownValid || drawing.staleRows[row - 1];
+  drawing.staleRows[row - 1] = false;
+  int first = FirstColumn(drawing);
+  int tail = ErasableTail(drawing, screen, row, all);
   int column = first;
   auto changed = [&](int c) {
-    return all || !SameCell(screen.cells[row - 1][c - 1], terminal.shown[row - 1][c - 1]);
+    return all || !SameCell(screen.cells[row - 1][c - 1], drawing.shown[row - 1][c - 1]);
   };
   while (column < tail) {
     if (!changed(column)) {
@@ -153,8 +154,8 @@ void DrawRow(TerminalState& terminal, const TextScreen& screen, int row) {
     }
     // Coming from the row above, the cursor starts in the first column: unchanged cells before
     // the first change are written again where that is shorter than moving over them.
-    if (column > first && ByLineFeed(terminal, row) &&
-        column - first <= RightBytes(terminal, first, column)) {
+    if (column > first && ByLineFeed(drawing, row) &&
+        column - first <= RightBytes(drawing, first, column)) {
       column = first;
     }
     // Unchanged cells between two changed ones are written again where that costs no more bytes
@@ -163,11 +164,11 @@ void DrawRow(TerminalState& terminal, const TextScreen& screen, int row) {
     for (int next = column + 1; next < tail; ++next) {
       if (!changed(next)) continue;
       int gap = next - last - 1;
-      if (gap > RightBytes(terminal, last + 1, next)) break;
+      if (gap > RightBytes(drawing, last + 1, next)) break;
       last = next;
     }
-    DrawRun(terminal, screen, row, column, last);
+    DrawRun(drawing, screen, row, column, last);
     column = last + 1;
   }
-  if (tail <= LastColumn(terminal)) EraseTail(terminal, screen, row, tail, LastColumn(terminal));
+  if (tail <= LastColumn(drawing)) EraseTail(drawing, screen, row, tail, LastColumn(drawing));
 }

@@ -6,44 +6,44 @@
 
 #include "platform/drawing/terminal_moves.h"
 
-int VisibleRows(const TerminalState& terminal) {
-  return std::min(terminal.lines, kScreenRows);
+int VisibleRows(const TerminalDrawing& drawing) {
+  return std::min(drawing.lines, kScreenRows);
 }
-int VisibleColumns(const TerminalState& terminal) {
-  return std::min(terminal.columns, kScreenColumns);
+int VisibleColumns(const TerminalDrawing& drawing) {
+  return std::min(drawing.columns, kScreenColumns);
 }
-int FirstColumn(const TerminalState& terminal) {
-  return terminal.columnOffset + 1;
+int FirstColumn(const TerminalDrawing& drawing) {
+  return drawing.columnOffset + 1;
 }
-int LastColumn(const TerminalState& terminal) {
-  return terminal.columnOffset + VisibleColumns(terminal);
+int LastColumn(const TerminalDrawing& drawing) {
+  return drawing.columnOffset + VisibleColumns(drawing);
 }
 
 // The bytes of a move to the right between two grid columns of one row.
-int RightBytes(const TerminalState& terminal, int from, int to) {
-  return MoveRightBytes(terminal, from - terminal.columnOffset, to - terminal.columnOffset);
+int RightBytes(const TerminalDrawing& drawing, int from, int to) {
+  return MoveRightBytes(drawing, from - drawing.columnOffset, to - drawing.columnOffset);
 }
 
 // The part of the grid that a smaller terminal shows follows the cursor: the least offset that
 // keeps the cursor's row and column on the terminal, and row 25 too while the key labels stand
 // there, as long as the cursor's row stays on. A change of the part shown draws it all anew.
-void FollowCursor(TerminalState& terminal, const TextScreen& screen) {
-  int rowOffset = std::max(0, screen.row - terminal.lines);
+void FollowCursor(TerminalDrawing& drawing, const TextScreen& screen) {
+  int rowOffset = std::max(0, screen.row - drawing.lines);
   if (screen.keyLabelRow) {
-    rowOffset = std::max(rowOffset, std::min(kScreenRows - terminal.lines, screen.row - 1));
+    rowOffset = std::max(rowOffset, std::min(kScreenRows - drawing.lines, screen.row - 1));
   }
   int column = std::min(screen.column, kScreenColumns);
-  int columnOffset = std::max(0, column - terminal.columns);
-  if (rowOffset == terminal.rowOffset && columnOffset == terminal.columnOffset) return;
-  terminal.rowOffset = rowOffset;
-  terminal.columnOffset = columnOffset;
-  terminal.shownValid = false;
-  terminal.atRow = 0;
+  int columnOffset = std::max(0, column - drawing.columns);
+  if (rowOffset == drawing.rowOffset && columnOffset == drawing.columnOffset) return;
+  drawing.rowOffset = rowOffset;
+  drawing.columnOffset = columnOffset;
+  drawing.shownValid = false;
+  drawing.atRow = 0;
 }
 
-int FirstRow(const TerminalState& terminal) {
-  return terminal.rowOffset + 1;
+int FirstRow(const TerminalDrawing& drawing) {
+  return drawing.rowOffset + 1;
 }
-int LastRow(const TerminalState& terminal) {
-  return terminal.rowOffset + VisibleRows(terminal);
+int LastRow(const TerminalDrawing& drawing) {
+  return drawing.rowOffset + VisibleRows(drawing);
 }

@@ -6,10 +6,6 @@
 
 #include <cerrno>
 
-#include "platform/drawing/terminal_draw.h"
-
-// Every call that may wait (a slow disk, a network share) first shows the screen as the program
-// has made it, so that it stands on the terminal while the host works.
 namespace {
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -35,7 +31,6 @@ void LockHostFile(int handle) {
 }  // namespace
 
 HostOpen OpenHostFile(const std::string& path, HostAccess access, bool lock) {
-  PresentBeforeHostCall();
   int handle;
   do {
     handle = open(path.c_str(), AccessFlags(access) | kOpenFlags);
@@ -62,7 +57,6 @@ HostOpen OpenHostFile(const std::string& path, HostAccess access, bool lock) {
 }
 
 HostCondition CreateHostFile(const std::string& path) {
-  PresentBeforeHostCall();
   int handle = open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666);
   if (handle < 0) return ConditionOfOpenError(errno);
   close(handle);
@@ -71,7 +65,6 @@ HostCondition CreateHostFile(const std::string& path) {
 
 HostTransfer ReadHostBytes(int handle, std::uint64_t offset, std::uint8_t* into,
                            std::size_t count) {
-  PresentBeforeHostCall();
   std::size_t done = 0;
   while (done < count) {
     ssize_t got = pread(handle, into + done, count - done, static_cast<off_t>(offset + done));
@@ -85,7 +78,6 @@ HostTransfer ReadHostBytes(int handle, std::uint64_t offset, std::uint8_t* into,
 
 HostTransfer WriteHostBytes(int handle, std::uint64_t offset, const std::uint8_t* from,
                             std::size_t count) {
-  PresentBeforeHostCall();
   std::size_t done = 0;
   while (done < count) {
     ssize_t wrote = pwrite(handle, from + done, count - done, static_cast<off_t>(offset + done));
@@ -106,7 +98,6 @@ HostCondition CutHostFile(int handle, std::uint64_t size) {
 }
 
 HostCondition CloseHostFile(int handle) {
-  PresentBeforeHostCall();
   if (close(handle) != 0 && errno != EINTR) return LastCondition();
   return HostCondition::None;
 }

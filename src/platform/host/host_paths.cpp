@@ -11,7 +11,6 @@
 #include <iterator>
 #include <utility>
 
-#include "platform/drawing/terminal_draw.h"
 #include "values/pc_characters.h"
 
 namespace {
@@ -246,7 +245,6 @@ std::vector<std::string> WatchedEntriesLike(const std::string& directory, char f
 // all its entries. Only settled times are trusted then: a change made within the step of a coarse
 // clock could leave the times of a young directory as they were.
 std::vector<std::string> HostEntriesLike(const std::string& directory, char first) {
-  PresentBeforeHostCall();  // a directory on a slow disk or a network share may keep us waiting
   first = CaseChanged(std::string(1, first), 'a', 'A')[0];
   if (DirectoryWatches() >= 0) return WatchedEntriesLike(directory, first);
   // The clock is read first: times that are settled now are settled for every later change.

@@ -17,7 +17,8 @@
 #include "console/keys.h"
 #include "fuzz_support.h"
 #include "platform/keys/key_decoder.h"
-#include "platform/terminal/terminal_state.h"
+#include "platform/terminal/terminal_input.h"
+#include "platform/terminal/terminal_session.h"
 
 namespace {
 
@@ -91,8 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The same bytes through the program's own calls, on a terminal that writes nowhere: read one
   // byte at a time, as the program reads the terminal, the wait ending between two pieces.
-  TerminalState& terminal = TheTerminal();
-  terminal = TerminalState{};
+  TerminalSession terminal;
   terminal.keys = FreshDecoder(settings);
   Keyboard keyboard;
   for (std::size_t at = 0, step = piece ? piece : bytes.size() + 1; at < bytes.size(); at += step) {

@@ -9,7 +9,10 @@
 // would not notice a stop signal while it waits.
 bool InstallSignalHandlers(int ttyFd, const void* savedModes);
 
-// Updates the bytes a crash writes to the terminal (at most 16383 bytes).
+// Updates the bytes a crash writes to the terminal (at most 16383 bytes). The signal layer keeps
+// them, with the terminal's descriptor and saved modes, in static storage of its own: a crash
+// handler can reach no record, and may only make async-signal-safe calls. Nothing else of the run
+// is kept outside the records that main.cpp hands down.
 void SetCrashRestoreText(const char* text);
 
 // The read end of the pipe that a signal writes a byte into, for poll; drained by TakeSignal.

@@ -1,6 +1,6 @@
 // What the start asks the terminal about the state it is in, the answers read back, and the
-// bytes that put that state back at every end of a run (private to the terminal files). The
-// terminal's tab stops are its own as well: the program sets its own while it runs.
+// bytes that put that state back at every end of a run. The terminal's tab stops are its own as
+// well: the program sets its own while it runs.
 #pragma once
 
 #include <array>

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "errors/error_stop.h"
-#include "platform/drawing/terminal_draw.h"
+#include "platform/drawing/terminal_output.h"
 #include "platform/terminal/keyboard_protocols.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_answers.h"
-#include "platform/terminal/terminal_state.h"
+#include "platform/terminal/terminal_handover.h"
+#include "platform/terminal/terminal_present.h"
 
 namespace {
 
@@ -27,15 +27,19 @@ namespace {
 constexpr int kAnswerWaitMs = 500;
 
 // Waits until `fd`, or a signal, has something, or `timeoutMs` passes (-1: no limit). Returns
-// the events of `fd`; ends the run when a stop signal has arrived, and stops and continues it on
-// a job-control signal (then `screen` is drawn whole again).
-short WaitReadable(TextScreen& screen, int fd, int timeoutMs) {
+// the events of `fd`. A stop signal that has arrived goes to `stop`; on a job-control signal the
+// run is stopped and continued, and `screen` then drawn whole again.
+short WaitReadable(TerminalSession& session, TextScreen& screen, int fd, int timeoutMs,
+                   SessionStop& stop) {
   struct pollfd fds[2] = {{fd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
   int count = fds[1].fd >= 0 ? 2 : 1;
   int ready = poll(fds, count, timeoutMs);
-  if (int signal = PendingStopSignal()) SignalStop(signal);
-  if (TakeJobControlSignals(screen)) {
-    DrawModel(screen);
+  if (int signal = PendingStopSignal()) {
+    stop = {signal};
+    return 0;
+  }
+  if (TakeJobControlSignals(session, screen)) {
+    stop = PresentScreen(session, screen, Presenting::Directly);
     return 0;
   }
   return ready > 0 ? fds[0].revents : 0;
@@ -43,10 +47,14 @@ short WaitReadable(TextScreen& screen, int fd, int timeoutMs) {
 
 // Redirected input is read one byte, one key, at a time: what the run does not take stays in a
 // pipe for whatever reads it next (and a file's position stays behind the last byte taken).
-void PollInputBytes(TextScreen& screen, Keyboard& keyboard, bool wait) {
+SessionStop PollInputBytes(TerminalSession& session, TextScreen& screen, Keyboard& keyboard,
+                           bool wait) {
   while (!keyboard.inputEnded) {
-    if (!WaitReadable(screen, STDIN_FILENO, wait ? -1 : 0)) {
-      if (!wait) return;
+    SessionStop stop;
+    short events = WaitReadable(session, screen, STDIN_FILENO, wait ? -1 : 0, stop);
+    if (StopsRun(stop)) return stop;
+    if (!events) {
+      if (!wait) return {};
       continue;
     }
     unsigned char byte = 0;
@@ -54,88 +62,93 @@ void PollInputBytes(TextScreen& screen, Keyboard& keyboard, bool wait) {
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (count <= 0) {
       keyboard.inputEnded = true;
-      return;
+      return {};
     }
     keyboard.queue.push_back(Key{KeyName::Char, byte});
-    return;
+    return {};
   }
+  return {};
 }
 
 // Reads one byte of what the terminal has sent and gives it to the key decoder. False when the
 // terminal has gone away.
-bool TakeTerminalInput(TerminalState& terminal, std::deque<Key>& queue) {
+bool TakeTerminalInput(TerminalSession& session, std::deque<Key>& queue) {
   char byte = 0;
-  ssize_t count = read(terminal.ttyFd, &byte, 1);
+  ssize_t count = read(session.ttyFd, &byte, 1);
   if (count < 0) return errno == EINTR || errno == EAGAIN;
   if (count == 0) return false;
-  PushTerminalBytes(terminal, std::string_view(&byte, 1), queue);
+  PushTerminalBytes(session, std::string_view(&byte, 1), queue);
   return true;
 }
 
 // The terminal is read one byte at a time, and only until the decoder has a key: what is typed
 // behind the key that ends the run stays in the terminal for the program that reads it next.
-void PollTerminal(TextScreen& screen, Keyboard& keyboard, bool wait) {
-  TerminalState& terminal = TheTerminal();
+SessionStop PollTerminal(TerminalSession& session, TextScreen& screen, Keyboard& keyboard,
+                         bool wait) {
   // Keys typed before or during the start come first.
-  while (!terminal.earlyKeys.empty()) {
-    keyboard.queue.push_back(terminal.earlyKeys.front());
-    terminal.earlyKeys.pop_front();
+  while (!session.earlyKeys.empty()) {
+    keyboard.queue.push_back(session.earlyKeys.front());
+    session.earlyKeys.pop_front();
   }
   // Bytes that may begin a longer key wait a moment for the rest, afresh after each new byte;
   // then they are taken as they stand (a lone Escape as the Escape key).
   for (;;) {
-    bool pending = KeyPending(terminal.keys);
-    if (!keyboard.queue.empty() && !pending) return;
+    bool pending = KeyPending(session.keys);
+    if (!keyboard.queue.empty() && !pending) return {};
     int timeout = pending ? kKeySequenceWaitMs : (wait ? -1 : 0);
-    short events = WaitReadable(screen, terminal.ttyFd, timeout);
+    SessionStop stop;
+    short events = WaitReadable(session, screen, session.ttyFd, timeout, stop);
+    if (StopsRun(stop)) return stop;
     if (events & POLLIN) {
-      if (!TakeTerminalInput(terminal, keyboard.queue)) SignalStop(SIGHUP);
+      if (!TakeTerminalInput(session, keyboard.queue)) return {SIGHUP};
     } else if (events & (POLLHUP | POLLERR)) {
-      SignalStop(SIGHUP);  // the terminal has gone away
+      return {SIGHUP};  // the terminal has gone away
     } else if (pending) {
-      EndKeyWait(terminal, keyboard.queue);
+      EndKeyWait(session, keyboard.queue);
     } else if (!wait) {
-      return;  // nothing is ready
+      return {};  // nothing is ready
     }
-    DrawModel(screen);  // a resize while waiting draws the whole grid again
+    // A resize while waiting draws the whole grid again.
+    stop = PresentScreen(session, screen, Presenting::Directly);
+    if (StopsRun(stop)) return stop;
   }
 }
 
 // Where an answer tells of a keyboard protocol, switches that protocol on; an answer to the
 // start's questions goes to the record of the state to give back. Keys go to `queue`.
-void Deliver(TerminalState& terminal, std::vector<TerminalInput>& inputs, std::deque<Key>& queue) {
+void Deliver(TerminalSession& session, std::vector<TerminalInput>& inputs, std::deque<Key>& queue) {
   for (TerminalInput& input : inputs) {
     if (input.kind == InputKind::Key) queue.push_back(input.key);
     if (input.kind != InputKind::Answer) continue;
-    TakeStateAnswer(input.bytes, terminal.answers);
-    std::string on = SwitchOnKeyboardProtocol(input.bytes, terminal.keyboardGiveBack);
-    if (!on.empty() && terminal.drawing) {
-      Emit(terminal, on);
-      SendDrawing(terminal);
-      terminal.keys.unambiguous = true;
-      terminal.keyboardSwitchOn = on;
+    TakeStateAnswer(input.bytes, session.answers);
+    std::string on = SwitchOnKeyboardProtocol(input.bytes, session.keyboardGiveBack);
+    if (!on.empty() && session.drawing.active) {
+      Emit(session.drawing, on);
+      SendDrawing(session.drawing);
+      session.keys.unambiguous = true;
+      session.keyboardSwitchOn = on;
     }
-    SetCrashRestoreText(CrashRestoreText(terminal).c_str());
+    UpdateCrashRestore(session);
   }
 }
 
 }  // namespace
 
-void TakeStartAnswers(TerminalState& terminal) {
+void TakeStartAnswers(TerminalSession& session) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
-  while (!terminal.answers.statusAnswered) {
+  while (!session.answers.statusAnswered) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    struct pollfd tty = {terminal.ttyFd, POLLIN, 0};
+    struct pollfd tty = {session.ttyFd, POLLIN, 0};
     int ready = poll(&tty, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (tty.revents & POLLIN) == 0) break;
     // The answers go to their records, keys typed meanwhile to `earlyKeys`; the bytes of a key
     // begun stay with the decoder for the first key wait.
-    if (!TakeTerminalInput(terminal, terminal.earlyKeys)) break;
+    if (!TakeTerminalInput(session, session.earlyKeys)) break;
   }
-  SetCrashRestoreText(CrashRestoreText(terminal).c_str());
+  UpdateCrashRestore(session);
 }
 
 void ReturnUntakenInput(Keyboard& keyboard) {
@@ -145,28 +158,30 @@ void ReturnUntakenInput(Keyboard& keyboard) {
   keyboard.queue.clear();
 }
 
-void PushTerminalBytes(TerminalState& terminal, std::string_view bytes, std::deque<Key>& queue) {
+void PushTerminalBytes(TerminalSession& session, std::string_view bytes, std::deque<Key>& queue) {
   std::vector<TerminalInput> inputs;
-  DecodeKeys(terminal.keys, bytes, inputs);
-  Deliver(terminal, inputs, queue);
+  DecodeKeys(session.keys, bytes, inputs);
+  Deliver(session, inputs, queue);
 }
 
-void EndKeyWait(TerminalState& terminal, std::deque<Key>& queue) {
+void EndKeyWait(TerminalSession& session, std::deque<Key>& queue) {
   std::vector<TerminalInput> inputs;
-  EndEscapeWait(terminal.keys, inputs);
-  Deliver(terminal, inputs, queue);
+  EndEscapeWait(session.keys, inputs);
+  Deliver(session, inputs, queue);
 }
 
-void PollKeys(TextScreen& screen, Keyboard& keyboard, bool wait) {
-  if (wait) PresentScreen(screen);
+SessionStop PollKeys(TerminalSession& session, TextScreen& screen, Keyboard& keyboard, bool wait) {
+  if (wait) {
+    SessionStop stop = PresentScreen(session, screen, Presenting::AtKeyWait);
+    if (StopsRun(stop)) return stop;
+  }
   switch (keyboard.source) {
     case KeySource::None:
-      return;
+      return {};
     case KeySource::Input:
-      PollInputBytes(screen, keyboard, wait);
-      return;
+      return PollInputBytes(session, screen, keyboard, wait);
     case KeySource::Terminal:
-      PollTerminal(screen, keyboard, wait);
-      return;
+      return PollTerminal(session, screen, keyboard, wait);
   }
+  return {};
 }

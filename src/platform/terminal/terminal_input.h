@@ -1,21 +1,42 @@
 // The key source of a run: what the terminal or redirected standard input has sent, put into the
-// type-ahead queue as keys.
+// type-ahead queue as keys; and the terminal's answers to the start's questions.
 #pragma once
+
+#include <deque>
+#include <string_view>
 
 #include "console/keys.h"
 #include "console/screen_record.h"
+#include "platform/terminal/terminal_present.h"
+#include "platform/terminal/terminal_session.h"
 
 // How long bytes that may begin a longer key (an Escape above all) wait for the rest of it before
 // they are taken as they stand: a lone Escape as the Escape key.
 inline constexpr int kKeySequenceWaitMs = 50;
 
-// Takes in what the keyboard's source has ready; when `wait`, first shows `screen` (the model
+// Takes in what the keyboard's source has ready; when `wait`, first presents `screen` (the model
 // the keys are typed into) and waits until something comes; a resize meanwhile draws it again. A
 // lone Escape on the terminal becomes a key once the short wait for the rest of a key sequence is
-// over. Redirected input that is used up sets `inputEnded`; a terminal that has gone away ends the
-// run as a hang-up would. Ends the run when a stop signal arrives while waiting.
-void PollKeys(TextScreen& screen, Keyboard& keyboard, bool wait);
+// over. Redirected input that is used up sets `inputEnded`. Gives the stop of a stop signal that
+// arrives while waiting, SIGHUP's for a terminal that has gone away, and the stop of a
+// presentation.
+SessionStop PollKeys(TerminalSession& session, TextScreen& screen, Keyboard& keyboard, bool wait);
 
 // At the end of a run: redirected input from a file that can be positioned is put back to the
 // first byte that the run has not taken.
 void ReturnUntakenInput(Keyboard& keyboard);
+
+// Reads the answers to the start's questions: the terminal's input one byte at a time up to the
+// answer to the status question, which comes last, so that no byte behind it is read; keys typed
+// before or during the start go to `earlyKeys`. A terminal that does not answer costs a short
+// wait, once.
+void TakeStartAnswers(TerminalSession& session);
+
+// Gives bytes that the terminal sent to the key decoder: the keys go to the end of `queue` (a key
+// the program does not know as well, for the key wait of a stop); an answer tells of the state the
+// run found (`answers`) or of a keyboard protocol, which it then switches on.
+void PushTerminalBytes(TerminalSession& session, std::string_view bytes, std::deque<Key>& queue);
+
+// The wait for the rest of a key sequence is over: what is held back is taken as it stands, its
+// keys going to `queue`.
+void EndKeyWait(TerminalSession& session, std::deque<Key>& queue);

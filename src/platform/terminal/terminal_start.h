@@ -8,6 +8,7 @@
 
 #include "console/keys.h"
 #include "console/screen_record.h"
+#include "platform/terminal/terminal_session.h"
 
 // What the start found: whether standard output is the console (else the screen model writes
 // its text as bytes to standard output), and where the keys come from.
@@ -25,7 +26,7 @@ struct TerminalStart {
 // blanks up to one of them. Without a terminal that can be driven the run goes on by the
 // redirected rules: text and keys as plain bytes. When the signal handling cannot be had, nothing
 // is changed and `started` is false.
-TerminalStart StartTerminal(std::span<const int> tabStops);
+TerminalStart StartTerminal(TerminalSession& session, std::span<const int> tabStops);
 
 // Gives the terminal back after drawing the last of `screen`: the visible cursor at the model's
 // cursor, and the colours, tab stops, cursor style and modes as the terminal told them at the
@@ -33,4 +34,4 @@ TerminalStart StartTerminal(std::span<const int> tabStops);
 // character set left over from before the run stays reset. Nothing is read from the terminal,
 // so keys typed behind the last key the run took stay for the shell. The screen's content stays.
 // Safe to call more than once.
-void EndTerminal(TextScreen& screen);
+void EndTerminal(TerminalSession& session, TextScreen& screen);

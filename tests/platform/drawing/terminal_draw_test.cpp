@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/terminal/terminal_state.h"
+#include "platform/drawing/terminal_output.h"
 
 TEST(TerminalDraw, AttributeColoursOntoTheTerminalPalette) {
   struct Case {

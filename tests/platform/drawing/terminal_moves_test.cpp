@@ -4,8 +4,8 @@
 
 namespace {
 
-TerminalState WithListingStops() {
-  TerminalState terminal;
+TerminalDrawing WithListingStops() {
+  TerminalDrawing terminal;
   terminal.tabStops = {10, 30, 40, 50, 60, 62, 70};
   return terminal;
 }
@@ -13,7 +13,7 @@ TerminalState WithListingStops() {
 }  // namespace
 
 TEST(TerminalMoves, ShortestMoveRightWithinARow) {
-  const TerminalState terminal = WithListingStops();
+  const TerminalDrawing terminal = WithListingStops();
   struct Case {
     int from, to;
     std::string move;
@@ -28,13 +28,4 @@ TEST(TerminalMoves, ShortestMoveRightWithinARow) {
     EXPECT_EQ(MoveRight(terminal, c.from, c.to), c.move) << c.from << " to " << c.to;
     EXPECT_EQ(MoveRightBytes(terminal, c.from, c.to), static_cast<int>(c.move.size())) << c.from;
   }
-}
-
-TEST(TerminalMoves, TabStopsAreSetAndPutBack) {
-  TerminalState terminal = WithListingStops();
-  terminal.columns = 80;
-  EXPECT_EQ(ProgramTabStops(terminal),
-            "\x1b[3g\x1b[10G\x1bH\x1b[30G\x1bH\x1b[40G\x1bH\x1b[50G\x1bH\x1b[60G\x1bH\x1b[62G\x1bH"
-            "\x1b[70G\x1bH");
-  EXPECT_EQ(UsualTabStops(30), "\x1b[3g\x1b[9G\x1bH\x1b[17G\x1bH\x1b[25G\x1bH");
 }

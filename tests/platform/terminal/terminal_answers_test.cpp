@@ -115,3 +115,11 @@ TEST(TerminalAnswers, EightBitIntroducersAndBellEndedStringsAreAnswersToo) {
   EXPECT_FALSE(answers.tabStopsAnswered);
   EXPECT_TRUE(answers.statusAnswered);
 }
+
+TEST(TerminalAnswers, ProgramTabStopsAreSetAndTheUsualOnesPutBack) {
+  const std::vector<int> listingStops = {10, 30, 40, 50, 60, 62, 70};
+  EXPECT_EQ(SetProgramTabStops(TerminalAnswers{}, listingStops, 80),
+            "\x1b[3g\x1b[10G\x1bH\x1b[30G\x1bH\x1b[40G\x1bH\x1b[50G\x1bH\x1b[60G\x1bH\x1b[62G\x1bH"
+            "\x1b[70G\x1bH");
+  EXPECT_EQ(UsualTabStops(30), "\x1b[3g\x1b[9G\x1bH\x1b[17G\x1bH\x1b[25G\x1bH");
+}

@@ -1,0 +1,53 @@
+#include "console/console_terminal.h"
+
+#include "console/text_screen.h"
+#include "errors/error_stop.h"
+#include "files/channel_errors.h"
+#include "platform/terminal/terminal_input.h"
+#include "platform/terminal/terminal_present.h"
+#include "platform/terminal/terminal_start.h"
+
+namespace {
+
+// The terminal's stop ends the run here: a signal's as that signal, a failed write to standard
+// output with the error number of its condition.
+void EndRunOn(const SessionStop& stop) {
+  if (stop.signal != 0) SignalStop(stop.signal);
+  if (stop.outputFailure != HostCondition::None) {
+    RaiseError(TransferFailureError(stop.outputFailure));
+  }
+}
+
+}  // namespace
+
+void ShowScreen(TextScreen& screen, Keyboard& keyboard) {
+  if (keyboard.session == nullptr) return;
+  EndRunOn(PresentScreen(*keyboard.session, screen, Presenting::AtKeyWait));
+}
+
+void ShowScreenBeforeFiles(TextScreen& screen, Keyboard& keyboard) {
+  if (keyboard.session == nullptr) return;
+  EndRunOn(PresentScreen(*keyboard.session, screen, Presenting::BeforeHostCall));
+}
+
+void TakeInKeys(TextScreen& screen, Keyboard& keyboard, bool wait) {
+  if (keyboard.session == nullptr) {
+    keyboard.inputEnded = true;  // no key will come
+    return;
+  }
+  EndRunOn(PollKeys(*keyboard.session, screen, keyboard, wait));
+}
+
+void WriteReport(TextScreen& screen, Keyboard& keyboard, const std::string& text) {
+  if (keyboard.session != nullptr && StandardOutputFailed(*keyboard.session)) {
+    WriteErrorOutput(*keyboard.session, screen, text);
+  } else {
+    WriteConsoleText(screen, text);
+  }
+}
+
+void EndConsole(TextScreen& screen, Keyboard& keyboard) {
+  screen.keyLabelRow = false;
+  ReturnUntakenInput(keyboard);
+  if (keyboard.session != nullptr) EndTerminal(*keyboard.session, screen);
+}

@@ -1,0 +1,120 @@
+#include "platform/terminal/terminal_handover.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+
+#include "platform/drawing/terminal_draw.h"
+#include "platform/drawing/terminal_moves.h"
+#include "platform/drawing/terminal_output.h"
+#include "platform/drawing/terminal_sequences.h"
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal_answers.h"
+
+void TakeRawKeyboard(const TerminalSession& session) {
+  struct termios raw = session.savedModes;
+  // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q are keys here, not signals or flow control. When
+  // the keys come from redirected input instead, the keyboard is read by nobody, and Ctrl-C stays
+  // the way to stop a run that waits on that input.
+  raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+  if (session.inputIsConsole) {
+    raw.c_lflag &= ~ISIG;
+  } else {
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // neither a core dump nor a stop with the terminal taken
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+  }
+  raw.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  // Output keeps its usual processing: the drawing moves to the next row with a bare LF.
+  raw.c_oflag |= OPOST | ONLCR;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  // At once, and without flushing: keys typed before the start stay typed ahead.
+  tcsetattr(session.ttyFd, TCSANOW, &raw);
+}
+
+// A run started in the background, or continued there, stops until it is in the foreground: the
+// terminal belongs to the shell until then.
+void WaitForForeground(const TerminalSession& session) {
+  for (;;) {
+    pid_t foreground = tcgetpgrp(session.ttyFd);
+    if (foreground < 0 || foreground == getpgrp()) return;
+    StopProcess(SIGTTOU);
+  }
+}
+
+void ReadTerminalSize(TerminalSession& session) {
+  TerminalDrawing& drawing = session.drawing;
+  struct winsize size {};
+  if (session.ttyFd >= 0 && ioctl(session.ttyFd, TIOCGWINSZ, &size) == 0) {
+    drawing.lines = size.ws_row;
+    drawing.columns = size.ws_col;
+  }
+  // A terminal that tells no size (some pseudo-terminals say 0 by 0) is taken to be the PC's.
+  if (drawing.lines <= 0 || drawing.columns <= 0) {
+    drawing.lines = kScreenRows;
+    drawing.columns = kScreenColumns;
+  }
+}
+
+std::string ProgramTabStops(const TerminalSession& session) {
+  return SetProgramTabStops(session.answers, session.drawing.tabStops, session.drawing.columns);
+}
+
+void PrepareScreen(TerminalSession& session) {
+  TerminalDrawing& drawing = session.drawing;
+  Emit(drawing, DrawingStateText());
+  EraseForRedraw(drawing);
+  Emit(drawing, ProgramTabStops(session));
+  drawing.rowOffset = 0;
+  drawing.columnOffset = 0;
+  drawing.cursorShown = false;
+  drawing.cursorShape = 0;
+}
+
+void DrawAnew(TerminalSession& session) {
+  ReadTerminalSize(session);
+  EraseForRedraw(session.drawing);
+  // A terminal that changes its width may set its tab stops anew.
+  Emit(session.drawing, ProgramTabStops(session));
+  UpdateCrashRestore(session);
+}
+
+std::string CrashRestoreText(const TerminalSession& session) {
+  const TerminalDrawing& drawing = session.drawing;
+  // A keyboard protocol pushed on top of the terminal's state is popped first.
+  return session.keyboardGiveBack +
+         RestoreText(session.answers, drawing.tabStops, drawing.shapeChanged, drawing.columns);
+}
+
+void UpdateCrashRestore(const TerminalSession& session) {
+  SetCrashRestoreText(CrashRestoreText(session).c_str());
+}
+
+void GiveTerminalBack(TerminalSession& session, const TextScreen& screen) {
+  TerminalDrawing& drawing = session.drawing;
+  if (!session.cursorBehindReport) {
+    int row = std::max(std::min(screen.row - drawing.rowOffset, drawing.lines), 1);
+    int column = std::max(std::min(screen.column, kScreenColumns) - drawing.columnOffset, 1);
+    GotoTerminal(drawing, row, column);
+  }
+  Emit(drawing, kPlainPen);
+  drawing.shownAttribute = -1;
+  Emit(drawing, CrashRestoreText(session));
+  SendDrawing(drawing);
+  session.keys.unambiguous = false;  // the keyboard protocol has been given back
+  tcsetattr(session.ttyFd, TCSADRAIN, &session.savedModes);
+}
+
+void TakeTerminalAgain(TerminalSession& session) {
+  TakeRawKeyboard(session);
+  ReadTerminalSize(session);
+  PrepareScreen(session);
+  if (!session.keyboardSwitchOn.empty()) {
+    Emit(session.drawing, session.keyboardSwitchOn);
+    session.keys.unambiguous = true;
+  }
+  SendDrawing(session.drawing);
+}

@@ -1,0 +1,41 @@
+// The terminal session's record: the controlling terminal and its saved modes, what it answered
+// of its state at the start, the keys typed before the first read, the keyboard protocol, where
+// the end stands; and the drawing and the key decoder it drives. main.cpp creates it and hands it
+// down with the screen model and the keyboard.
+#pragma once
+
+#include <termios.h>
+
+#include <deque>
+#include <string>
+
+#include "console/keys.h"
+#include "platform/drawing/terminal_drawing.h"
+#include "platform/keys/key_decoder.h"
+#include "platform/terminal/terminal_answers.h"
+
+struct TerminalSession {
+  int ttyFd = -1;  // the controlling terminal, -1 when there is none
+  bool inputIsConsole = false;
+  bool outputIsConsole = false;
+  struct termios savedModes {};
+  bool modesSaved = false;
+  // What the terminal told of its state before the run.
+  TerminalAnswers answers;
+  // Keys typed before or during the start, decoded while the answers were read; they go to the
+  // keyboard's queue at its first read.
+  std::deque<Key> earlyKeys;
+  // The keyboard protocol switched on (keyboard_protocols.h), if any: the sequence that did it
+  // (to send again after the terminal was given back for a while) and the one that gives it back.
+  std::string keyboardSwitchOn;
+  std::string keyboardGiveBack;
+  bool ended = false;
+  bool ending = false;  // the end has begun: a failed write no longer stops the run
+  // A report went to the terminal through standard error: the terminal's cursor stands behind it,
+  // where whatever comes after the run goes on, and the end leaves it there.
+  bool cursorBehindReport = false;
+  // The screen model was presented: from then on it is shown before host calls as well.
+  bool presented = false;
+  TerminalDrawing drawing;  // what the terminal shows, and the bytes that go to it
+  KeyDecoder keys;          // where the terminal's input stands, and its key sequences
+};
