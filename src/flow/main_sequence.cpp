@@ -17,12 +17,7 @@ namespace {
 constexpr char kTitle[] = "                        LISTING OF COMPUTRAC/METASTOCK FILES";
 
 void MainSequence(TextScreen& screen, Keyboard& keyboard) {
-  SetColours(screen, kBrightWhite, kRed);
-  ClearViewport(screen);
-  MoveCursor(screen, 5, 1);
-  WriteText(screen, "", true);
-  WriteText(screen, kTitle, true);
-  WriteText(screen, "", true);
+  ShowTitle(screen);
   std::string dataPath = RunDataPathDialogue(screen, keyboard);
   ShowListing(screen, keyboard, dataPath);
   SetColours(screen, kWhite, kBlack);
@@ -31,6 +26,15 @@ void MainSequence(TextScreen& screen, Keyboard& keyboard) {
 }
 
 }  // namespace
+
+void ShowTitle(TextScreen& screen) {
+  SetColours(screen, kBrightWhite, kRed);
+  ClearViewport(screen);
+  MoveCursor(screen, 5, 1);
+  WriteText(screen, "", true);
+  WriteText(screen, kTitle, true);
+  WriteText(screen, "", true);
+}
 
 int RunProgram(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds keyWaitPause) {
   try {

@@ -6,6 +6,9 @@
 #include "console/keys.h"
 #include "console/text_screen.h"
 
+// The screen every run begins with: white on red, the title on row 6, the cursor on row 8.
+void ShowTitle(TextScreen& screen);
+
 // Runs the program from start to end on `screen` and `keyboard`, as the terminal's start has set
 // them up, and returns the process's exit status. Every stop, the normal end included, goes
 // through the common ending, which waits `keyWaitPause` before the key wait after an error.
