@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -20,8 +19,8 @@ constexpr int kGrey = 7, kBlack = 0;
 
 const std::string kOldLog = "\"OLD ENTRY       \",\"9\"\r\n";
 const std::string kOldDataPath = "data\\\r\n";
-// Far above the slowest case (under half a second), short of calling it a hang.
-constexpr int kRunLimitMs = 8000;
+// Far more key waits than any case has (a run of these files ends within a few pages).
+constexpr int kKeyWaitLimit = 100;
 
 // What stands where the program expects a file.
 enum class Kind { File, Directory, Pipe };
@@ -96,14 +95,11 @@ RunOptions Prepare(const Files& files) {
 }
 
 // A user who presses Enter whenever the program waits for a key: no to the question, on at every
-// page, and past the closing prompt and the key wait. False when the run has not ended within
-// `ms`.
-bool PressEnterUntilExit(TerminalRun& run, int ms = kRunLimitMs) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
-    if (!WaitForKeyRead(run, static_cast<int>(left.count()))) return WaitForExit(run, 100);
+// page, and past the closing prompt and the key wait. False when the run has not ended after
+// `keyWaits` of them, or has stalled.
+bool PressEnterUntilExit(TerminalRun& run, int keyWaits = kKeyWaitLimit) {
+  for (int wait = 0; wait < keyWaits; ++wait) {
+    if (!WaitForKeyRead(run)) return WaitForExit(run);
     SendKeys(run, "\r");
   }
   return false;

@@ -29,13 +29,12 @@ RunOptions AtPathPrompt(const std::string& term, TerminalRun*& run, ProgramRun*&
   return options;
 }
 
-// Pumps until the file at `path` holds `bytes`, or a few seconds pass.
+// Pumps until the file at `path` holds `bytes`, or the program stalls.
 bool WaitForFile(TerminalRun& run, const std::string& path, const std::string& bytes) {
-  for (int i = 0; i < 100; ++i) {
+  for (ProgressWatch watch = WatchProgress(run); !Stalled(run, watch); Pump(run, 20)) {
     if (ReadFile(path) == bytes) return true;
-    Pump(run, 50);
   }
-  return false;
+  return ReadFile(path) == bytes;
 }
 
 // The row of the path prompt and default.pth after `typed` and Enter.
@@ -77,7 +76,7 @@ std::string ListingRun(const std::string& term, int entries, ProgramRun*& owner)
 // Whether page `page` (1-based) of the listing stands at its wait.
 bool WaitForPage(TerminalRun& run, int page) {
   std::string first = " " + std::to_string(15 * (page - 1)) + " ";
-  if (!WaitForText(run, 6, 1, first, 3000)) return false;
+  if (!WaitForText(run, 6, 1, first)) return false;
   Pump(run, 30);  // and it stays: the key did not end a second wait
   return RowText(run, 6).compare(0, first.size(), first) == 0;
 }
@@ -157,7 +156,8 @@ TEST(EscapeBeforeAKey, EscapeAndQrsAtThePathPrompt) {
   RunOptions options = AtPathPrompt("xterm", run, owner);
   EXPECT_NE(run->output.find("\x1b[?u"), std::string::npos);  // the question went out
   SendKeys(*run, "abc\x1b[?0u");                              // typed, then the terminal's answer
-  for (int i = 0; i < 100 && run->output.find("\x1b[>1u") == std::string::npos; ++i) {
+  for (ProgressWatch watch = WatchProgress(*run);
+       run->output.find("\x1b[>1u") == std::string::npos && !Stalled(*run, watch);) {
     Pump(*run, 20);
   }
   ASSERT_NE(run->output.find("\x1b[>1u"), std::string::npos);
@@ -199,7 +199,7 @@ TEST(KeyWait, KeysTheProgramDoesNotKnowEndIt) {
     ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey)) << RowText(*run, 9);
     Pump(*run, 200);  // past the wait's discard of what was typed before it
     SendKeys(*run, key);
-    EXPECT_TRUE(WaitForExit(*run, 3000)) << key + 1;
+    EXPECT_TRUE(WaitForExit(*run)) << key + 1;
     EXPECT_EQ(run->status, 53);  // the run's own stop, not a signal
   }
 }

@@ -102,9 +102,9 @@ struct OpenGate {
     close(fd);
   }
   // Lets every open go on, pumping the terminal, until one of a file whose name ends in `name`
-  // comes, which is held; false when none comes within `ms`.
-  bool HoldOpenOf(TerminalRun& run, const std::string& name, int ms = 5000) {
-    for (int waited = 0; waited < ms; waited += 20) {
+  // comes, which is held; false when the program stalls before.
+  bool HoldOpenOf(TerminalRun& run, const std::string& name) {
+    for (ProgressWatch watch = WatchProgress(run); !Stalled(run, watch);) {
       struct pollfd fd = {group, POLLIN, 0};
       if (poll(&fd, 1, 20) > 0) {
         struct fanotify_event_metadata event;
@@ -134,12 +134,11 @@ struct OpenGate {
   }
 };
 
-// Pumps until `row` reads `text`, or `ms` pass, while the program waits for something other than a
-// key.
-bool RowComes(TerminalRun& run, int row, const std::string& text, int ms = 2000) {
-  for (int waited = 0; waited < ms; waited += 10) {
+// Pumps until `row` reads `text` while the program waits for something other than a key; false
+// when the program stalls before.
+bool RowComes(TerminalRun& run, int row, const std::string& text) {
+  for (ProgressWatch watch = WatchProgress(run); !Stalled(run, watch); Pump(run, 10)) {
     if (RowText(run, row) == text) return true;
-    Pump(run, 10);
   }
   return RowText(run, row) == text;
 }
@@ -277,7 +276,7 @@ TEST(Listing, LargestMasterListsThroughAllItsPages) {
   options.stdinFile = options.directory + "/keys";
   WriteFile(options.stdinFile, "\r" + std::string(2185, 'x') + "y");
   ProgramRun run(options);
-  ASSERT_TRUE(WaitForExit(*run, 120000));
+  ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 0);
   std::string log = ReadFile(options.directory + "/dte.fle");
   EXPECT_EQ(log.size(), [&] {
@@ -302,8 +301,8 @@ TEST(Listing, TwoRunsAtOnceKeepEveryLineOfBoth) {
   }
   ProgramRun a(first);
   ProgramRun b(second);
-  ASSERT_TRUE(WaitForExit(*a, 60000));
-  ASSERT_TRUE(WaitForExit(*b, 60000));
+  ASSERT_TRUE(WaitForExit(*a));
+  ASSERT_TRUE(WaitForExit(*b));
   EXPECT_EQ(a->status, 0);
   EXPECT_EQ(b->status, 0);
   std::string log = ReadFile(first.directory + "/dte.fle");
@@ -390,7 +389,8 @@ TEST(Listing, RowIsOnTheScreenWhileItsLogLineWaitsForTheDisk) {
   OpenGate gate(options.directory);
   if (gate.group < 0) GTEST_SKIP() << "fanotify is not available here";
   ProgramRun run(options);
-  ASSERT_FALSE(gate.HoldOpenOf(*run, "/never", 1000));  // lets default.pth be read
+  ASSERT_TRUE(gate.HoldOpenOf(*run, "/default.pth"));
+  gate.LetHeld();
   ASSERT_TRUE(WaitForText(*run, 13, 1, "                            Press <Y> "));
   SendKeys(*run, "\r");
   ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));
@@ -424,15 +424,17 @@ TEST(Listing, OutputToAPipeGoesOutLineByLine) {
       piped.append(bytes, static_cast<std::size_t>(got));
     }
   };
-  ASSERT_FALSE(gate.HoldOpenOf(*run, "/never", 1000));
+  ASSERT_TRUE(gate.HoldOpenOf(*run, "/default.pth"));
+  gate.LetHeld();
   SendKeys(*run, "\r");  // the answer, typed on the terminal
   ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));
   // While the first log line waits, the reader has every line up to the first entry's, which
   // ends with the ticker; nothing of the second.
   const std::string firstRow = EntryRow(0, entries[0]) + "\r\n";
-  for (int waited = 0; waited < 2000 && piped.find(firstRow) == std::string::npos; waited += 20) {
+  for (ProgressWatch watch = WatchProgress(*run);
+       piped.find(firstRow) == std::string::npos && !Stalled(*run, watch);) {
     readPipe();
-    usleep(20000);
+    Pump(*run, 20);
   }
   EXPECT_NE(piped.find("List of Computrac Data on -->data\\\r\n"), std::string::npos) << piped;
   ASSERT_GE(piped.size(), firstRow.size());
@@ -454,7 +456,8 @@ TEST(Listing, ALogOfOtherCaseMadeBetweenTwoEntriesTakesTheNextLine) {
   OpenGate gate(options.directory);
   if (gate.group < 0) GTEST_SKIP() << "fanotify is not available here";
   ProgramRun run(options);
-  ASSERT_FALSE(gate.HoldOpenOf(*run, "/never", 1000));
+  ASSERT_TRUE(gate.HoldOpenOf(*run, "/default.pth"));
+  gate.LetHeld();
   SendKeys(*run, "\r");
   ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));
   // Another program puts DTE.FLE beside dte.fle while the first line is being written; the

@@ -76,15 +76,38 @@ bool TakeOutput(TerminalRun& run) {
   }
 }
 
-// The bytes the program has read so far, from any descriptor.
-long long BytesRead(pid_t pid) {
+// A count of the program's from /proc/<pid>/io: "rchar:" the bytes it has read so far from any
+// descriptor, "wchar:" those it has written; -1 once it has gone.
+long long IoCount(pid_t pid, const std::string& name) {
   std::ifstream io("/proc/" + std::to_string(pid) + "/io");
   std::string field;
   long long value = 0;
   while (io >> field >> value) {
-    if (field == "rchar:") return value;
+    if (field == name) return value;
   }
   return -1;
+}
+
+long long BytesRead(pid_t pid) {
+  return IoCount(pid, "rchar:");
+}
+
+// The processor time the program has used, in clock ticks, and whether it is ready to run (and
+// only waits for a processor); -1 once it has gone.
+long long ProcessorTime(pid_t pid, bool& runnable) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::size_t close = text.rfind(')');
+  runnable = false;
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string state, skip;
+  fields >> state;
+  for (int field = 4; field <= 13; ++field) fields >> skip;  // ppid to cmajflt
+  long long user = 0, system = 0;
+  if (!(fields >> user >> system)) return -1;
+  runnable = state == "R";
+  return user + system;
 }
 
 // True when the program is blocked in a poll without a time limit: the only wait that is not a
@@ -235,13 +258,37 @@ bool WaitsForKey(TerminalRun& run) {
   return !TakeOutput(run);  // what it wrote before it blocked is all in now
 }
 
+ProgressWatch WatchProgress(TerminalRun& run, int ms) {
+  ProgressWatch watch;
+  watch.ms = ms;
+  Stalled(run, watch);
+  return watch;
+}
+
+bool Stalled(TerminalRun& run, ProgressWatch& watch) {
+  bool runnable = false;
+  long long read = IoCount(run.pid, "rchar:");
+  long long written = IoCount(run.pid, "wchar:");
+  long long processor = ProcessorTime(run.pid, runnable);
+  long long now = NowMs();
+  if (runnable || read != watch.read || written != watch.written || processor != watch.processor ||
+      watch.since < 0) {
+    watch.read = read;
+    watch.written = written;
+    watch.processor = processor;
+    watch.since = now;
+    return false;
+  }
+  return now - watch.since >= watch.ms;
+}
+
 bool WaitForKeyRead(TerminalRun& run, int ms) {
-  long long end = NowMs() + ms;
+  ProgressWatch watch = WatchProgress(run, ms);
   for (;;) {
     ReapIfDone(run, WNOHANG);
     if (run.exited) return false;
     if (WaitsForKey(run)) return true;
-    if (NowMs() >= end) return false;
+    if (Stalled(run, watch)) return false;
     Pump(run, 5);
   }
 }
@@ -262,7 +309,7 @@ bool TextStands(TerminalRun& run, int row, int column, const std::string& text) 
 }  // namespace
 
 bool WaitForText(TerminalRun& run, int row, int column, const std::string& text, int ms) {
-  long long end = NowMs() + ms;
+  ProgressWatch watch = WatchProgress(run, ms);
   for (;;) {
     if (TextStands(run, row, column, text)) {
       ReapIfDone(run, WNOHANG);
@@ -273,20 +320,20 @@ bool WaitForText(TerminalRun& run, int row, int column, const std::string& text,
       // The rest of the frame may still move the text: it must stand there once it is complete.
       if (WaitsForKey(run) && TextStands(run, row, column, text)) return true;
     }
-    if (NowMs() >= end) return false;
+    if (Stalled(run, watch)) return false;
     Pump(run, 5);
   }
 }
 
 bool WaitForExit(TerminalRun& run, int ms) {
-  long long end = NowMs() + ms;
-  while (!run.exited && NowMs() < end) Pump(run, 20);
+  ProgressWatch watch = WatchProgress(run, ms);
+  while (!run.exited && !Stalled(run, watch)) Pump(run, 20);
   Pump(run, 20);
   return run.exited;
 }
 
 bool WaitForStop(TerminalRun& run, int ms) {
-  long long end = NowMs() + ms;
+  ProgressWatch watch = WatchProgress(run, ms);
   for (;;) {
     std::ifstream stat("/proc/" + std::to_string(run.pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -295,7 +342,7 @@ bool WaitForStop(TerminalRun& run, int ms) {
       Pump(run, 20);
       return true;
     }
-    if (NowMs() >= end) return false;
+    if (Stalled(run, watch)) return false;
     Pump(run, 20);
   }
 }

@@ -79,15 +79,29 @@ void SendKeys(TerminalRun& run, const std::string& bytes);
 // the key wait), having taken up the keys sent to it, and everything it wrote has been fed into
 // the emulator: the frame on the screen is complete. Looks once, without waiting.
 bool WaitsForKey(TerminalRun& run);
-// Pumps until the program waits for a key (WaitsForKey) or has ended, or `ms` pass. True when it
-// waits.
+// What a wait gives up on: a program that has stalled, that is `ms` have passed in which it has
+// read and written no byte, used no processor time and not been ready to run. A program that gets
+// on, however slowly on a loaded machine, is waited for (the test's own time limit stops one that
+// runs on forever). WatchProgress starts a watch; Stalled looks once and is true when the program
+// has stalled (the moment it got on last is kept in the watch).
+struct ProgressWatch {
+  int ms = 5000;
+  long long since = -1;  // when the program was last seen to get on
+  long long read = -1, written = -1, processor = -1;
+};
+ProgressWatch WatchProgress(TerminalRun& run, int ms = 5000);
+bool Stalled(TerminalRun& run, ProgressWatch& watch);
+
+// The waits: each pumps until what it waits for has come, and gives up when the program stalls
+// for `ms` (ProgressWatch).
+// Until the program waits for a key (WaitsForKey) or has ended; true when it waits.
 bool WaitForKeyRead(TerminalRun& run, int ms = 5000);
-// Pumps until `row` (1-based) starts with `text` at `column` with the frame complete: the program
-// waits for a key or has ended. False when that has not come within `ms`.
+// Until `row` (1-based) starts with `text` at `column` with the frame complete: the program waits
+// for a key or has ended.
 bool WaitForText(TerminalRun& run, int row, int column, const std::string& text, int ms = 5000);
-// Pumps until the program ends, or `ms` pass; then `status` holds its exit status.
+// Until the program ends; then `status` holds its exit status.
 bool WaitForExit(TerminalRun& run, int ms = 5000);
-// Pumps until the program is stopped (by SIGTSTP or the like), or `ms` pass.
+// Until the program is stopped (by SIGTSTP or the like).
 bool WaitForStop(TerminalRun& run, int ms = 5000);
 
 // Changes the terminal's size, as a user dragging the window would.

@@ -36,17 +36,16 @@ RunOptions WithListing(int entries) {
 }
 
 // Pumps until some row of the screen holds `text` with the frame complete (the program waits for
-// a key or has ended), or `ms` pass.
+// a key or has ended); false when the program stalls before (for `ms`, ProgressWatch).
 bool WaitForTextAnywhere(TerminalRun& run, const std::string& text, int ms = 5000) {
-  for (int waited = 0; waited <= ms; waited += 20) {
+  for (ProgressWatch watch = WatchProgress(run, ms);; Pump(run, 20)) {
     if (run.exited || WaitsForKey(run)) {
       for (const std::string& row : ScreenRows(run)) {
         if (row.find(text) != std::string::npos) return true;
       }
     }
-    Pump(run, 20);
+    if (Stalled(run, watch)) return false;
   }
-  return false;
 }
 
 void ExpectWhiteOnRed(TerminalRun& run) {

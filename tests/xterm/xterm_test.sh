@@ -27,6 +27,7 @@ fail() {
 }
 xvfb_pid=""
 xterm_pid=""
+pid=""
 cleanup() {
   [ -n "$xterm_pid" ] && kill "$xterm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
@@ -39,10 +40,29 @@ for tool in Xvfb xterm xdotool; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 
-# Waits up to $2 seconds until the command $1 succeeds.
+# What shows that the processes of the test get on: the state, processor time and bytes read and
+# written of the program, else of the xterm, else of the X server (the first that runs).
+progress_mark() {
+  local p
+  for p in $pid $xterm_pid $xvfb_pid; do
+    [ -r "/proc/$p/stat" ] || continue
+    awk '{print $3, $14, $15}' "/proc/$p/stat" 2>/dev/null
+    grep -E '^(rchar|wchar)' "/proc/$p/io" 2>/dev/null
+    return
+  done
+}
+
+# Waits until the command $1 succeeds; gives up when $2 seconds pass in which the processes
+# neither read nor write nor use the processor nor are ready to run (progress_mark): a loaded
+# machine slows the test down but does not fail it.
 wait_until() {
-  local deadline=$((SECONDS + $2))
+  local deadline=$((SECONDS + $2)) mark="" now
   until eval "$1"; do
+    now=$(progress_mark)
+    if [ "$now" != "$mark" ] || [ "${now:0:1}" = R ]; then
+      mark=$now
+      deadline=$((SECONDS + $2))
+    fi
     [ $SECONDS -ge $deadline ] && return 1
     sleep 0.02
   done
