@@ -89,9 +89,21 @@ constexpr FinalKey kFinalKeys[] = {
     {'S', TerminalKey::Function, 4},
 };
 
-// The keypad in application mode, after SS3: the characters its keys are marked with.
-constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxyMXI ";
-constexpr std::string_view kKeypadCharacters = "*+,-./0123456789\r=\t ";
+// The keypad in application mode, after SS3. Its operators are the characters they are marked
+// with; its digits and point come so only with Num Lock off (with Num Lock on, terminals send the
+// digits themselves), and are the cursor and editing keys printed beside them.
+constexpr std::string_view kKeypadFinals = "jklmoMXI ";
+constexpr std::string_view kKeypadCharacters = "*+,-/\r=\t ";
+struct KeypadKey {
+  char final;
+  TerminalKey key;
+};
+constexpr KeypadKey kKeypadKeys[] = {
+    {'p', TerminalKey::Insert},   {'q', TerminalKey::End},    {'r', TerminalKey::Down},
+    {'s', TerminalKey::PageDown}, {'t', TerminalKey::Left},   {'u', TerminalKey::Begin},
+    {'v', TerminalKey::Right},    {'w', TerminalKey::Home},   {'x', TerminalKey::Up},
+    {'y', TerminalKey::PageUp},   {'n', TerminalKey::Delete},
+};
 
 struct NumberedKey {
   int number;
@@ -266,6 +278,9 @@ SequenceReading ReadSingleShift(std::string_view body) {
     if (character == '\r') return Press(TerminalKey::Enter, modifiers);
     if (character == '\t') return Press(TerminalKey::Tab, modifiers);
     return Press(TerminalKey::Character, modifiers, static_cast<char32_t>(character));
+  }
+  for (const KeypadKey& entry : kKeypadKeys) {
+    if (entry.final == final) return Press(entry.key, modifiers);
   }
   for (const FinalKey& entry : kFinalKeys) {
     if (entry.final == final) return Press(entry.key, modifiers, entry.number);
