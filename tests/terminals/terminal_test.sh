@@ -2,10 +2,10 @@
 # The program in a real terminal emulator (80 by 25, under its own Xvfb, keys typed through
 # xdotool, so that the terminal itself encodes them): the path typed with the editing keys must
 # be saved as the user meant it, the listing must take its page waits and Escape, the run must
-# end with status 0, and the terminal's state (asked by terminal_probe before and after, and the
-# cursor's blinking as the screen shows it) must be the same after the run as before. The window
-# is made wider and back while the listing waits. Skips (status 77) where the terminal, Xvfb or
-# xdotool is not installed or no X server starts.
+# end with status 0, and the terminal's state (asked by terminal_probe before and after, and an
+# empty screen with its cursor as screenshots show it) must be the same after the run as before.
+# The window is made wider and back while the listing waits. Skips (status 77) where the
+# terminal, Xvfb or xdotool is not installed or no X server starts.
 #
 #   terminal_test.sh TERMINAL NUMLOCK KAVORIN PROBE EXAMPLES
 #
@@ -18,10 +18,7 @@ kavorin=$3
 probe=$4
 examples=$5
 
-skip() {
-  echo "SKIP ($terminal): $*"
-  exit 77
-}
+source "$(dirname "$0")/x_session.sh"
 work=$(mktemp -d)
 fail() {
   echo "FAIL ($terminal, Num Lock $numlock): $*"
@@ -43,7 +40,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The terminal's command, the TERM it sets, and what it needs besides.
+# The terminal's command.
 case "$terminal" in
   xterm) program=xterm ;;
   urxvt) program=urxvt ;;
@@ -59,21 +56,7 @@ for tool in Xvfb xdotool xset xwd "$program"; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 
-# Waits up to $2 seconds until the command $1 succeeds.
-wait_until() {
-  local deadline=$((SECONDS + $2))
-  until eval "$1"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.02
-  done
-}
-
-# Xvfb picks a free display itself and writes its number once it takes connections. It is not
-# reset when its last client goes, so that the Num Lock set below stays on.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_until '[ -s "$work/display" ]' 10 || skip "no X server starts: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
+start_x_server 1280x1024x24 || skip "no X server starts: $(cat "$work/xvfb.log")"
 if [ "$numlock" = on ]; then
   xdotool key Num_Lock
   xset q | grep -q "Num Lock: *on" || fail "Num Lock does not go on"
@@ -88,8 +71,8 @@ unset TERM COLORTERM
 
 # The run: the path to type and the listing it names. The path prompt's keys below make ZXcmk\ of
 # what is typed, or with Num Lock on (the keypad's keys then type digits) ZXck40m1\; the
-# directory of that name holds the listing.
-# Its 35 entries are the example's 20 and its first 15 again: two full pages and a third.
+# directory of that name holds the listing. Its 35 entries are the example's 20 and its first 15
+# again: two full pages and a third.
 path='ZXcmk\'
 [ "$numlock" = on ] && path='ZXck40m1\'
 mkdir -p "$work/run/${path%\\}"
@@ -133,10 +116,13 @@ case "$terminal" in
     ;;
   konsole)
     set -- dbus-run-session -- konsole --nofork --hide-menubar --hide-tabbar \
-      -p TerminalColumns=80 -p TerminalRows=25 -p ScrollBarPosition=2 -p ShowTerminalSizeHint=false -p "LocalTabTitleFormat=$title" -e $run_inner
+      -p TerminalColumns=80 -p TerminalRows=25 -p ScrollBarPosition=2 \
+      -p ShowTerminalSizeHint=false -p "LocalTabTitleFormat=$title" -e $run_inner
     ;;
   kitty)
-    set -- kitty --config NONE -o initial_window_width=80c -o initial_window_height=25c \
+    # The user's own cursor does not blink, so that screenshots show it alike at any moment.
+    set -- kitty --config NONE -o cursor_blink_interval=0 -o initial_window_width=80c \
+      -o initial_window_height=25c \
       -o remember_window_size=no -o placement_strategy=top-left -T "$title" $run_inner
     ;;
   alacritty)
@@ -146,7 +132,8 @@ case "$terminal" in
 esac
 setsid "$@" >"$work/terminal.log" 2>&1 &
 terminal_pid=$!
-wait_until '[ -s "$work/term" ]' 30 || fail "the terminal did not start: $(cat "$work/terminal.log")"
+wait_until '[ -s "$work/term" ]' 30 ||
+  fail "the terminal did not start: $(cat "$work/terminal.log")"
 window=$(xdotool search --sync --onlyvisible --name "$title" | head -1)
 [ -n "$window" ] || fail "no window"
 xdotool windowfocus --sync "$window"
@@ -157,11 +144,11 @@ xdotool windowfocus --sync "$window"
 screen_shown() {
   local shot tries=0
   xwd -silent -id "$window" >"$work/shot0" || fail "no screenshot"
-  until [ $tries -ge 20 ] || cmp -s "$work/shot0" "$work/shot1" 2>/dev/null; do
-    [ -f "$work/shot1" ] && mv "$work/shot1" "$work/shot0"
-    sleep 0.3
-    xwd -silent -id "$window" >"$work/shot1"
+  while sleep 0.3 && xwd -silent -id "$window" >"$work/shot1"; do
+    cmp -s "$work/shot0" "$work/shot1" && break
     tries=$((tries + 1))
+    [ $tries -ge 20 ] && break
+    mv "$work/shot1" "$work/shot0"
   done
   for shot in 2 3 4 5 6 7; do
     sleep 0.3
@@ -170,32 +157,13 @@ screen_shown() {
   md5sum "$work"/shot[0-7] | cut -d' ' -f1 | sort -u
   mkdir "$work/shots-$1" && mv "$work"/shot[0-7] "$work/shots-$1"
 }
-wait_until '[ -e "$work/asked" ]' 30 || fail "the terminal did not start: $(cat "$work/terminal.log")"
+wait_until '[ -e "$work/asked" ]' 30 || fail "the state was not asked: $(cat "$work/terminal.log")"
 [ -s "$work/before" ] || fail "the terminal's state could not be asked"
 shown_before=$(screen_shown before)
 touch "$work/go"
 wait_until '[ -s "$work/pid" ]' 20 || fail "the program did not start"
 pid=$(cat "$work/pid")
 
-# A key wait: the program blocks in poll without a time limit (an Escape's wait has one) and
-# has read more than at the wait before (or, after a resize, written more).
-last_read=0
-last_written=0
-at_key_wait() {
-  [ -r "/proc/$pid/syscall" ] || return 1
-  local number _ _ timeout read written
-  read -r number _ _ timeout _ <"/proc/$pid/syscall" || return 1
-  [ "$number" = 7 ] && [ "$timeout" = 0xffffffff ] || return 1
-  read=$(awk '/^rchar/ {print $2}' "/proc/$pid/io" 2>/dev/null)
-  written=$(awk '/^wchar/ {print $2}' "/proc/$pid/io" 2>/dev/null)
-  [ "$read" -gt "$last_read" ] || { [ "$1" = written ] && [ "$written" -gt "$last_written" ]; } ||
-    return 1
-  last_read=$read
-  last_written=$written
-}
-next_key_wait() {
-  wait_until "at_key_wait ${2:-read}" 20 || fail "no key wait ($1)"
-}
 keys() {
   local k
   for k in "$@"; do
@@ -241,4 +209,5 @@ diff "$work/before" "$work/after" || fail "the terminal is not given back as it 
 [ "$shown_before" = "$shown_after" ] ||
   fail "the empty screen and its cursor look different after the run (screenshots $(
     echo "$shown_before" | wc -l) before, $(echo "$shown_after" | wc -l) after)"
-echo "PASS ($terminal, Num Lock $numlock, TERM $(cat "$work/term"))"
+echo "PASS ($terminal, Num Lock $numlock, TERM $(cat "$work/term"), the cursor shown in" \
+  "$(echo "$shown_after" | wc -l) pictures)"

@@ -15,10 +15,7 @@ kavorin=$2
 probe=$3
 examples=$4
 
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
+source "$(dirname "$0")/../terminals/x_session.sh"
 work=$(mktemp -d)
 fail() {
   echo "FAIL ($case_name): $*"
@@ -39,20 +36,7 @@ for tool in Xvfb xterm xdotool; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 
-# Waits up to $2 seconds until the command $1 succeeds.
-wait_until() {
-  local deadline=$((SECONDS + $2))
-  until eval "$1"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.02
-  done
-}
-
-# Xvfb picks a free display itself and writes its number once it takes connections.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_until '[ -s "$work/display" ]' 10 || skip "no X server starts: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
+start_x_server 800x600x24 || skip "no X server starts: $(cat "$work/xvfb.log")"
 
 # The user's own settings before the run, which must come back: a steady underline cursor,
 # blinking off, reverse screen on, autowrap off, tab stops in columns 5 and 13 only, and the
@@ -104,20 +88,6 @@ window=$(xdotool search --sync --name "$title" | head -1)
 [ -n "$window" ] || fail "no xterm window"
 xdotool windowfocus --sync "$window"
 
-# A key wait: the program blocks in poll without a time limit (an Escape's wait has one) and
-# has written more to the terminal than at the wait before.
-last_written=""
-at_key_wait() {
-  [ -r "/proc/$pid/syscall" ] || return 1
-  local number _ _ timeout written
-  read -r number _ _ timeout _ <"/proc/$pid/syscall" || return 1
-  written=$(awk '/^wchar/ {print $2}' "/proc/$pid/io" 2>/dev/null)
-  [ "$number" = 7 ] && [ "$timeout" = 0xffffffff ] && [ "$written" != "$last_written" ] || return 1
-  last_written=$written
-}
-next_key_wait() {
-  wait_until at_key_wait 20 || fail "no key wait (step $1)"
-}
 key() {
   xdotool key --window "$window" --clearmodifiers "$1" 2>/dev/null || xdotool key "$1"
 }
@@ -166,7 +136,7 @@ case "$case_name" in
       fail "the stopped terminal could not be asked"
     diff "$work/before" "$work/stopped" || fail "the terminal is not given back while stopped"
     kill -CONT "$pid"
-    next_key_wait "page wait, continued"
+    next_key_wait "page wait, continued" written
     key Escape
     next_key_wait "closing prompt"
     key x
