@@ -4,14 +4,23 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libunibilium-dev libvterm-dev
           ncurses-term libgtest-dev libgmock-dev libbenchmark-dev clang clang-format
           libclang-rt-14-dev dpkg-dev python3 lintian xvfb xfonts-base xterm xdotool x11-utils)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "installing: ${missing[*]}"
+# The terminal emulators the real-terminal tests run the program in, and the X tools they use
+# (xset, xwd, a session bus): their recommended packages are not needed.
+bare_packages=(rxvt-unicode stterm mlterm xfce4-terminal konsole kitty alacritty x11-xserver-utils
+               x11-apps dbus)
+missing() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+mapfile -t missing < <(missing "${packages[@]}")
+mapfile -t missing_bare < <(missing "${bare_packages[@]}")
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_bare[@]} -eq 0 ] && exit 0
+echo "installing: ${missing[*]} ${missing_bare[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-$sudo apt-get install -y -qq "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] || $sudo apt-get install -y -qq "${missing[@]}"
+[ ${#missing_bare[@]} -eq 0 ] || $sudo apt-get install -y -qq --no-install-recommends "${missing_bare[@]}"

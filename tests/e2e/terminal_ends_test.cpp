@@ -91,12 +91,13 @@ TEST(TerminalEnds, StartResetsWhatAnEarlierProgramLeft) {
 TEST(TerminalEnds, WholeRunWritesOnlyTheProgramsOwnQuestionsAndModes) {
   // The terminal's output goes through a library whose start asks questions of its own and
   // switches the margin mode on; none of that may reach the terminal, at the start or the end.
+  // (The keypad's transmit mode is the program's own: the terminfo entry's keys need it.)
   ProgramRun run(InDirectory());
   ASSERT_TRUE(WaitForTextAnywhere(*run, kHitAnyKey));
   SendKeys(*run, "x");
   ASSERT_TRUE(WaitForExit(*run));
-  EXPECT_EQ(run->output.rfind("\x1b[?5$p", 0), 0u) << "the first bytes are the program's question";
-  for (const char* foreign : {"\x1b[?69", "\x1b[38", "\x1b=", "\x1b[G\x1b[K", "\x1b[?1049"}) {
+  EXPECT_EQ(run->output.rfind("\x1b[?1$p", 0), 0u) << "the first bytes are the program's question";
+  for (const char* foreign : {"\x1b[?69", "\x1b[38", "\x1b[G\x1b[K", "\x1b[?1049"}) {
     EXPECT_EQ(run->output.find(foreign), std::string::npos) << testing::PrintToString(foreign);
   }
   ExpectModesGivenBack(*run);

@@ -62,6 +62,13 @@ inline constexpr TerminalKeyCase kTerminalKeyCases[] = {
     {"rxvt-unicode", "Shift-F12",  "\x1b[24$",       "ModifiedFunctionKey", 0, "abc dXf"},
     {"rxvt-unicode", "Shift-Delete", "\x1b[3$",      "Delete",       0,   "abc dX"},
     {"rxvt-unicode", "Alt-Up",     "\x1b\x1b[A",     "Unknown",      -1,  "abc dXf"},
+    // The keypad in application mode (keypad transmit) with Num Lock off: its cursor and editing
+    // keys; its operators stay characters.
+    {"rxvt-unicode", "Left (keypad)",   "\x1bOt",    "Left",         0,   "abc Xef"},
+    {"rxvt-unicode", "Home (keypad)",   "\x1bOw",    "Home",         0,   "Xbc def"},
+    {"rxvt-unicode", "Insert (keypad)", "\x1bOp",    "Insert",       0,   "abc dXef"},
+    {"rxvt-unicode", "Delete (keypad)", "\x1bOn",    "Delete",       0,   "abc dX"},
+    {"rxvt-unicode", "Keypad +",        "\x1bOk",    "Char",         43,  "abc d+X"},
     {"rxvt-unicode", "Alt-F5",     "\x1b\x1b[15~",   "ModifiedFunctionKey", 0, "abc dXf"},
     // The Linux console: F1 to F5 as ESC [ [ letter, Shift-Tab as ESC Tab.
     {"linux", "F1",                "\x1b[[A",        "FunctionKey",  0,   "abc dXf"},

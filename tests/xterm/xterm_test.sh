@@ -15,10 +15,7 @@ kavorin=$2
 probe=$3
 examples=$4
 
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
+source "$(dirname "$0")/../terminals/x_session.sh"
 work=$(mktemp -d)
 fail() {
   echo "FAIL ($case_name): $*"
@@ -27,7 +24,6 @@ fail() {
 }
 xvfb_pid=""
 xterm_pid=""
-pid=""
 cleanup() {
   [ -n "$xterm_pid" ] && kill "$xterm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
@@ -40,39 +36,7 @@ for tool in Xvfb xterm xdotool; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 
-# What shows that the processes of the test get on: the state, processor time and bytes read and
-# written of the program, else of the xterm, else of the X server (the first that runs).
-progress_mark() {
-  local p
-  for p in $pid $xterm_pid $xvfb_pid; do
-    [ -r "/proc/$p/stat" ] || continue
-    awk '{print $3, $14, $15}' "/proc/$p/stat" 2>/dev/null
-    grep -E '^(rchar|wchar)' "/proc/$p/io" 2>/dev/null
-    return
-  done
-}
-
-# Waits until the command $1 succeeds; gives up when $2 seconds pass in which the processes
-# neither read nor write nor use the processor nor are ready to run (progress_mark): a loaded
-# machine slows the test down but does not fail it.
-wait_until() {
-  local deadline=$((SECONDS + $2)) mark="" now
-  until eval "$1"; do
-    now=$(progress_mark)
-    if [ "$now" != "$mark" ] || [ "${now:0:1}" = R ]; then
-      mark=$now
-      deadline=$((SECONDS + $2))
-    fi
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.02
-  done
-}
-
-# Xvfb picks a free display itself and writes its number once it takes connections.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_until '[ -s "$work/display" ]' 10 || skip "no X server starts: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
+start_x_server 800x600x24 || skip "no X server starts: $(cat "$work/xvfb.log")"
 
 # The user's own settings before the run, which must come back: a steady underline cursor,
 # blinking off, reverse screen on, autowrap off, tab stops in columns 5 and 13 only, and the
@@ -124,20 +88,6 @@ window=$(xdotool search --sync --name "$title" | head -1)
 [ -n "$window" ] || fail "no xterm window"
 xdotool windowfocus --sync "$window"
 
-# A key wait: the program blocks in poll without a time limit (an Escape's wait has one) and
-# has written more to the terminal than at the wait before.
-last_written=""
-at_key_wait() {
-  [ -r "/proc/$pid/syscall" ] || return 1
-  local number _ _ timeout written
-  read -r number _ _ timeout _ <"/proc/$pid/syscall" || return 1
-  written=$(awk '/^wchar/ {print $2}' "/proc/$pid/io" 2>/dev/null)
-  [ "$number" = 7 ] && [ "$timeout" = 0xffffffff ] && [ "$written" != "$last_written" ] || return 1
-  last_written=$written
-}
-next_key_wait() {
-  wait_until at_key_wait 20 || fail "no key wait (step $1)"
-}
 key() {
   xdotool key --window "$window" --clearmodifiers "$1" 2>/dev/null || xdotool key "$1"
 }
@@ -186,7 +136,7 @@ case "$case_name" in
       fail "the stopped terminal could not be asked"
     diff "$work/before" "$work/stopped" || fail "the terminal is not given back while stopped"
     kill -CONT "$pid"
-    next_key_wait "page wait, continued"
+    next_key_wait "page wait, continued" written
     key Escape
     next_key_wait "closing prompt"
     key x

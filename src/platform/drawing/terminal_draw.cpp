@@ -21,8 +21,9 @@ void SendCursorVisibility(TerminalDrawing& drawing, bool show) {
 
 void PlaceCursor(TerminalDrawing& drawing, const TextScreen& screen) {
   bool show = screen.cursorShown;
-  if (show) {
-    // DECSCUSR: a blinking underline, or a blinking block for insert mode, as on the PC.
+  if (show && drawing.setsCursorStyle) {
+    // DECSCUSR: a blinking underline, or a blinking block for insert mode, as on the PC. A
+    // terminal that could not be given its own style back keeps it.
     int shape = screen.blockCursor ? 1 : 3;
     if (shape != drawing.cursorShape) {
       Emit(drawing, shape == 1 ? kBlockCursor : kUnderlineCursor);

@@ -26,6 +26,8 @@ struct TerminalDrawing {
   std::array<bool, kScreenRows> staleRows{};  // rows to draw whole at the next present
   int shownAttribute = -1;                    // the pen last sent, or -1
   bool cursorShown = false;
+  // The cursor's style may be changed: the end can give the terminal its own back.
+  bool setsCursorStyle = true;
   int cursorShape = 0;        // 0 the terminal's own, else the DECSCUSR shape last set
   bool shapeChanged = false;  // a shape was set: the end gives the terminal's own back
   // Where the terminal's cursor stands after what was sent, 1-based (column 81: just behind the

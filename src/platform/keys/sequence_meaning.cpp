@@ -63,10 +63,14 @@ int Number(std::string_view text, int fallback) {
   return value;
 }
 
-// The modifier bits of a modifier parameter ("1" or empty: none), or -1.
+// The kitty protocol adds the lock keys to the modifiers of every key it encodes: Caps Lock and
+// Num Lock change nothing of what the key is.
+constexpr int kLockBits = 64 | 128;
+
+// The modifier bits of a modifier parameter ("1" or empty: none) without the lock bits, or -1.
 int Modifiers(std::string_view text) {
   int value = Number(text, 1);
-  return value >= 1 && value <= 256 ? value - 1 : -1;
+  return value >= 1 && value <= 256 ? (value - 1) & ~kLockBits : -1;
 }
 
 struct FinalKey {
@@ -85,9 +89,21 @@ constexpr FinalKey kFinalKeys[] = {
     {'S', TerminalKey::Function, 4},
 };
 
-// The keypad in application mode, after SS3: the characters its keys are marked with.
-constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxyMXI ";
-constexpr std::string_view kKeypadCharacters = "*+,-./0123456789\r=\t ";
+// The keypad in application mode, after SS3. Its operators are the characters they are marked
+// with; its digits and point come so only with Num Lock off (with Num Lock on, terminals send the
+// digits themselves), and are the cursor and editing keys printed beside them.
+constexpr std::string_view kKeypadFinals = "jklmoMXI ";
+constexpr std::string_view kKeypadCharacters = "*+,-/\r=\t ";
+struct KeypadKey {
+  char final;
+  TerminalKey key;
+};
+constexpr KeypadKey kKeypadKeys[] = {
+    {'p', TerminalKey::Insert},   {'q', TerminalKey::End},    {'r', TerminalKey::Down},
+    {'s', TerminalKey::PageDown}, {'t', TerminalKey::Left},   {'u', TerminalKey::Begin},
+    {'v', TerminalKey::Right},    {'w', TerminalKey::Home},   {'x', TerminalKey::Up},
+    {'y', TerminalKey::PageUp},   {'n', TerminalKey::Delete},
+};
 
 struct NumberedKey {
   int number;
@@ -128,6 +144,17 @@ constexpr CodedKey kCodedKeys[] = {
     {57361, TerminalKey::PrintScreen, 0},
     {57362, TerminalKey::Pause, 0},
     {57414, TerminalKey::Enter, 0},
+    {57417, TerminalKey::Left, 0},
+    {57418, TerminalKey::Right, 0},
+    {57419, TerminalKey::Up, 0},
+    {57420, TerminalKey::Down, 0},
+    {57421, TerminalKey::PageUp, 0},
+    {57422, TerminalKey::PageDown, 0},
+    {57423, TerminalKey::Home, 0},
+    {57424, TerminalKey::End, 0},
+    {57425, TerminalKey::Insert, 0},
+    {57426, TerminalKey::Delete, 0},
+    {57427, TerminalKey::Begin, 0},
     {57399, TerminalKey::Character, '0'},
     {57400, TerminalKey::Character, '1'},
     {57401, TerminalKey::Character, '2'},
@@ -144,7 +171,12 @@ constexpr CodedKey kCodedKeys[] = {
     {57412, TerminalKey::Character, '-'},
     {57413, TerminalKey::Character, '+'},
     {57415, TerminalKey::Character, '='},
+    {57416, TerminalKey::Character, ','},
 };
+
+// The kitty protocol's codes of F13 to F35.
+constexpr int kFunction13 = 57376;
+constexpr int kFunction35 = 57398;
 
 SequenceReading Press(TerminalKey key, int modifiers, char32_t character = 0) {
   if (modifiers < 0) return {};
@@ -154,11 +186,13 @@ SequenceReading Press(TerminalKey key, int modifiers, char32_t character = 0) {
 SequenceReading ReadFinalKey(const Body& body, char final) {
   for (const FinalKey& entry : kFinalKeys) {
     if (entry.final != final) continue;
-    // No parameter, or 1 and the modifiers; anything else with R is a cursor position report.
+    // No parameter, or 1 and the modifiers (the kitty protocol sends 1 ; 129 for a key with
+    // only Num Lock on); anything else with R is a cursor position report (the kitty protocol
+    // sends F3 as CSI 13 ~).
     if (body.count == 0) return Press(entry.key, 0, entry.number);
-    if (body.count == 2 && Number(body.parameters[0], 1) == 1 &&
-        Modifiers(body.parameters[1]) > 0) {
-      return Press(entry.key, Modifiers(body.parameters[1]), entry.number);
+    int modifiers = body.count == 2 ? Modifiers(body.parameters[1]) : -1;
+    if (Number(body.parameters[0], 1) == 1 && modifiers >= 0 && (final != 'R' || modifiers > 0)) {
+      return Press(entry.key, modifiers, entry.number);
     }
     return {final == 'R' ? SequenceMeaning::Answer : SequenceMeaning::Unknown, {}};
   }
@@ -192,7 +226,11 @@ SequenceReading ReadKittyKey(const Body& body) {
   for (const CodedKey& coded : kCodedKeys) {
     if (coded.code == code) return Press(coded.key, modifiers, coded.character);
   }
-  // Codes from 57344 up are keys of the private use area with no meaning for the PC keyboard.
+  if (code >= kFunction13 && code <= kFunction35) {
+    return Press(TerminalKey::Function, modifiers, static_cast<char32_t>(code - kFunction13 + 13));
+  }
+  // The other codes from 57344 up are keys of the private use area with no meaning for the PC
+  // keyboard (the lock keys, media keys, the modifiers alone).
   if (code >= 57344 && code <= 63743) return {};
   return Press(TerminalKey::Character, modifiers, static_cast<char32_t>(code));
 }
@@ -240,6 +278,9 @@ SequenceReading ReadSingleShift(std::string_view body) {
     if (character == '\r') return Press(TerminalKey::Enter, modifiers);
     if (character == '\t') return Press(TerminalKey::Tab, modifiers);
     return Press(TerminalKey::Character, modifiers, static_cast<char32_t>(character));
+  }
+  for (const KeypadKey& entry : kKeypadKeys) {
+    if (entry.final == final) return Press(entry.key, modifiers);
   }
   for (const FinalKey& entry : kFinalKeys) {
     if (entry.final == final) return Press(entry.key, modifiers, entry.number);

@@ -1,7 +1,9 @@
 // The terminal's state asked at the start and given back at the end.
 #include "platform/terminal/terminal_answers.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -133,15 +135,26 @@ std::string UsualTabStops(int columns) {
   return text;
 }
 
+bool CursorStyleCanChange(const TerminalAnswers& answers, const TerminfoModes& terminfo) {
+  return answers.cursorStyle >= 0 || !terminfo.ownCursor.empty();
+}
+
+int CursorStyleToGiveBack(int answered, const char* term) {
+  bool kitty = term != nullptr && std::strncmp(term, "xterm-kitty", 11) == 0;
+  return kitty && (answered == 0 || answered == 1) ? 1 - answered : answered;
+}
+
 std::string SetProgramTabStops(const TerminalAnswers& answers, const std::vector<int>& programStops,
                                int columns) {
-  std::string text = answers.tabStopsAnswered ? TabStopsAt(answers.tabStops, columns, kClearTabStop)
-                                              : std::string(kClearTabStops);
+  std::string text =
+      answers.tabStopsAnswered
+          ? TabStopsAt(answers.tabStops, std::min(columns, kScreenColumns), kClearTabStop)
+          : std::string(kClearTabStops);
   return text + TabStopsAt(programStops, columns, kSetTabStop);
 }
 
-std::string RestoreText(const TerminalAnswers& answers, const std::vector<int>& programStops,
-                        bool shapeChanged, int columns) {
+std::string RestoreText(const TerminalAnswers& answers, const TerminfoModes& terminfo,
+                        const std::vector<int>& programStops, bool shapeChanged, int columns) {
   // The tab stops are set by moving the cursor; it is saved and put back around them.
   std::string text = std::string(kPlainPen) + kSaveCursor;
   if (answers.tabStopsAnswered) {
@@ -151,11 +164,13 @@ std::string RestoreText(const TerminalAnswers& answers, const std::vector<int>& 
     text += UsualTabStops(columns);
   }
   text += kRestoreCursor;
+  // The keypad's mode goes before the modes, which put back what it switched as answered.
+  text += terminfo.keypadOff;
   // The style goes before the modes: a terminal may switch its blink mode with the style.
   if (answers.cursorStyle >= 0) {
     text += kControlSequence + std::to_string(answers.cursorStyle) + " q";
   } else if (shapeChanged) {
-    text += kTerminalsOwnCursor;
+    text += terminfo.ownCursor;
   }
   for (int i = 0; i < kRestoredModeCount; ++i) {
     const RestoredMode& mode = kRestoredModes[i];

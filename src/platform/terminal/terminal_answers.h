@@ -18,10 +18,12 @@ struct RestoredMode {
   bool usuallySet;  // the setting of a terminal that does not answer
 };
 inline constexpr RestoredMode kRestoredModes[] = {
+    {1, false},   // cursor keys: switched by the keypad's transmit mode (below)
     {5, false},   // reverse screen: off while the program draws its colours
     {7, true},    // autowrap: on, as the drawing and the error report expect
     {12, false},  // cursor blink: a blinking cursor shape switches it on some terminals
     {25, true},   // cursor shown: hidden while the program writes and waits for single keys
+    {66, false},  // keypad: switched by the keypad's transmit mode
 };
 inline constexpr int kRestoredModeCount = sizeof kRestoredModes / sizeof kRestoredModes[0];
 
@@ -37,6 +39,23 @@ struct TerminalAnswers {
   bool tabStopsAnswered = false;
   bool statusAnswered = false;  // the status question, asked last, has its answer
 };
+
+// What the terminal's terminfo entry tells of the modes a run changes: the sequences that switch
+// the keypad's transmit mode on and off (smkx, rmkx: many terminals send the key sequences of
+// their entry only in that mode), and the one that gives the terminal its own cursor back (Se).
+struct TerminfoModes {
+  std::string keypadOn;
+  std::string keypadOff;
+  std::string ownCursor;
+};
+
+// Whether the run may change the cursor's style: only where it can give the style back, as the
+// terminal answered it or by the entry's own-cursor sequence.
+bool CursorStyleCanChange(const TerminalAnswers& answers, const TerminfoModes& terminfo);
+
+// The style that gives back the cursor a terminal of type `term` answered as `answered`. kitty
+// answers its own cursor (set by style 0) as 1 and a blinking block set by style 1 as 0.
+int CursorStyleToGiveBack(int answered, const char* term);
 
 // The questions of the start, sent before anything is changed: each listed mode (DECRQM), the
 // cursor style and the graphic rendition (DECRQSS), the tab stops (DECTABSR), then
@@ -59,16 +78,16 @@ std::string DrawingStateText();
 std::string UsualTabStops(int columns);
 
 // The sequences that set `programStops` as the terminal's tab stops on a terminal `columns` wide.
-// The terminal's own are cleared first: one by one where it has told them, so that stops it
-// keeps beyond its last column (which no cursor move reaches to set them again) stay; else all
-// at once.
+// The terminal's own are cleared first: one by one where it has told them, and only in the
+// program's 80 columns, so that stops it keeps beyond them (which no cursor move may reach to set
+// them again once the terminal is narrower) stay; else all at once.
 std::string SetProgramTabStops(const TerminalAnswers& answers, const std::vector<int>& programStops,
                                int columns);
 
 // The bytes that give the terminal back as it was before the run: the colours, the tab stops
 // (`programStops` cleared and the terminal's own set again; a terminal that told none gets one
-// every eighth column), each mode of kRestoredModes and the cursor style as answered. The cursor
-// stays where it is. A cursor style that was never answered is reset to the terminal's own only
-// once `shapeChanged`.
-std::string RestoreText(const TerminalAnswers& answers, const std::vector<int>& programStops,
-                        bool shapeChanged, int columns);
+// every eighth column), the keypad's transmit mode off, each mode of kRestoredModes and the
+// cursor style as answered. The cursor stays where it is. A cursor style that was never answered
+// is given back by the entry's own-cursor sequence, and only once `shapeChanged`.
+std::string RestoreText(const TerminalAnswers& answers, const TerminfoModes& terminfo,
+                        const std::vector<int>& programStops, bool shapeChanged, int columns);

@@ -66,6 +66,9 @@ std::string ProgramTabStops(const TerminalSession& session) {
 void PrepareScreen(TerminalSession& session) {
   TerminalDrawing& drawing = session.drawing;
   Emit(drawing, DrawingStateText());
+  // The keys as the terminfo entry lists them: many terminals send those only in keypad transmit
+  // mode.
+  if (session.inputIsConsole) Emit(drawing, session.terminfo.keypadOn);
   EraseForRedraw(drawing);
   Emit(drawing, ProgramTabStops(session));
   drawing.rowOffset = 0;
@@ -85,8 +88,8 @@ void DrawAnew(TerminalSession& session) {
 std::string CrashRestoreText(const TerminalSession& session) {
   const TerminalDrawing& drawing = session.drawing;
   // A keyboard protocol pushed on top of the terminal's state is popped first.
-  return session.keyboardGiveBack +
-         RestoreText(session.answers, drawing.tabStops, drawing.shapeChanged, drawing.columns);
+  return session.keyboardGiveBack + RestoreText(session.answers, session.terminfo, drawing.tabStops,
+                                                drawing.shapeChanged, drawing.columns);
 }
 
 void UpdateCrashRestore(const TerminalSession& session) {

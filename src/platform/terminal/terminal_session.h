@@ -20,8 +20,9 @@ struct TerminalSession {
   bool outputIsConsole = false;
   struct termios savedModes {};
   bool modesSaved = false;
-  // What the terminal told of its state before the run.
+  // What the terminal told of its state before the run, and what its terminfo entry tells of it.
   TerminalAnswers answers;
+  TerminfoModes terminfo;
   // Keys typed before or during the start, decoded while the answers were read; they go to the
   // keyboard's queue at its first read.
   std::deque<Key> earlyKeys;

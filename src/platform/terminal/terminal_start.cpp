@@ -36,14 +36,31 @@ bool IsControllingTerminal(int fd) {
   return isatty(fd) && session != -1 && tcgetsid(fd) == session;
 }
 
+// The extended string capability `name` of a terminfo entry, or empty.
+std::string ExtendedString(unibi_term* entry, std::string_view name) {
+  for (std::size_t i = 0; i < unibi_count_ext_str(entry); ++i) {
+    const char* value = unibi_get_ext_str(entry, i);
+    if (name == unibi_get_ext_str_name(entry, i) && value != nullptr) return value;
+  }
+  return "";
+}
+
+std::string StringOf(const char* value) {
+  return value != nullptr ? value : "";
+}
+
 // What the user's terminal's terminfo entry tells: whether it erases in the current background
-// colour (bce), and the key sequences it sends. The entry is read once for both.
+// colour (bce), the key sequences it sends, and the sequences of the modes a run changes. The
+// entry is read once for all.
 void ReadTerminfo(TerminalSession& session, const char* term) {
   unibi_term* entry = term != nullptr && term[0] != '\0' ? unibi_from_term(term) : nullptr;
   if (entry == nullptr) return;
   session.drawing.erasesInColour = unibi_get_bool(entry, unibi_back_color_erase);
   session.drawing.repeatsCharacters = unibi_get_str(entry, unibi_repeat_char) != nullptr;
   session.keys.sequences = TerminfoKeySequences(entry);
+  session.terminfo.keypadOn = StringOf(unibi_get_str(entry, unibi_keypad_xmit));
+  session.terminfo.keypadOff = StringOf(unibi_get_str(entry, unibi_keypad_local));
+  session.terminfo.ownCursor = ExtendedString(entry, "Se");
   unibi_destroy(entry);
 }
 
@@ -67,6 +84,8 @@ void OpenTerminal(TerminalSession& session) {
   drawing.active = true;
   ReadTerminalSize(session);
   TakeStartAnswers(session);
+  session.answers.cursorStyle = CursorStyleToGiveBack(session.answers.cursorStyle, term);
+  drawing.setsCursorStyle = CursorStyleCanChange(session.answers, session.terminfo);
   PrepareScreen(session);
   SendDrawing(drawing);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ const std::map<std::string, KeyName> kKeyNames = {
     {"Right", KeyName::Right},
     {"Home", KeyName::Home},
     {"End", KeyName::End},
+    {"PageUp", KeyName::PageUp},
+    {"PageDown", KeyName::PageDown},
     {"Insert", KeyName::Insert},
     {"Delete", KeyName::Delete},
     {"CtrlLeft", KeyName::CtrlLeft},
@@ -32,6 +35,8 @@ const std::map<std::string, KeyName> kKeyNames = {
     {"ModifiedFunctionKey", KeyName::ModifiedFunctionKey},
     {"AltKey", KeyName::AltKey},
     {"Ctrl2", KeyName::Ctrl2},
+    {"CtrlPrintScreen", KeyName::CtrlPrintScreen},
+    {"CtrlBreak", KeyName::CtrlBreak},
     {"Unknown", KeyName::Unknown},
 };
 
@@ -192,6 +197,88 @@ TEST(KeyDecoder, OddBytesAreReadWithoutLosingStep) {
       Decoded(decoder, {crash}),
       (std::vector<std::string>{"36", "106", "68", "27", "93", "122", "1", "1", "Ctrl2", "AltKey",
                                 "122", "1", "Unknown", "Unknown", "Unknown", "AltKey"}));
+}
+
+// Every form in which the kitty keyboard protocol sends the keys of the program's tables, each
+// with the lock keys on as well (Caps Lock 64, Num Lock 128, added to the modifiers): the same
+// key. `form` holds the modifier parameter as %d, `modifiers` is its value without locks.
+TEST(KeyDecoder, TheKittyProtocolsFormsAreTheirKeysWhateverTheLocks) {
+  struct Case {
+    const char* form;
+    int modifiers;
+    const char* key;  // the program's key: a name or the character's byte
+  } cases[] = {
+      {"\x1b[1;%dA", 1, "Up"},
+      {"\x1b[1;%dB", 1, "Down"},
+      {"\x1b[1;%dD", 1, "Left"},
+      {"\x1b[1;%dC", 1, "Right"},
+      {"\x1b[1;%dD", 5, "CtrlLeft"},
+      {"\x1b[1;%dC", 5, "CtrlRight"},
+      {"\x1b[1;%dH", 1, "Home"},
+      {"\x1b[1;%dF", 1, "End"},
+      {"\x1b[7;%d~", 1, "Home"},
+      {"\x1b[8;%d~", 1, "End"},
+      {"\x1b[1;%dH", 5, "CtrlHome"},
+      {"\x1b[1;%dF", 5, "CtrlEnd"},
+      {"\x1b[2;%d~", 1, "Insert"},
+      {"\x1b[3;%d~", 1, "Delete"},
+      {"\x1b[5;%d~", 5, "CtrlPageUp"},
+      {"\x1b[6;%d~", 5, "CtrlPageDown"},
+      {"\x1b[1;%dP", 1, "FunctionKey"},
+      {"\x1b[13;%d~", 1, "FunctionKey"},  // F3
+      {"\x1b[24;%d~", 1, "FunctionKey"},
+      {"\x1b[1;%dS", 2, "ModifiedFunctionKey"},
+      {"\x1b[57376;%du", 1, "ModifiedFunctionKey"},  // F13
+      {"\x1b[13;%du", 1, "13"},
+      {"\x1b[13;%du", 5, "10"},  // Ctrl-Enter
+      {"\x1b[27;%du", 1, "27"},
+      {"\x1b[9;%du", 1, "9"},
+      {"\x1b[9;%du", 2, "ShiftTab"},
+      {"\x1b[127;%du", 1, "8"},
+      {"\x1b[127;%du", 5, "127"},
+      {"\x1b[98;%du", 5, "2"},   // Ctrl-B
+      {"\x1b[99;%du", 5, "3"},   // Ctrl-C
+      {"\x1b[93;%du", 5, "29"},  // Ctrl-]
+      {"\x1b[50;%du", 5, "Ctrl2"},
+      {"\x1b[120;%du", 3, "AltKey"},
+      {"\x1b[97;%du", 1, "97"},
+      {"\x1b[57361;%du", 5, "CtrlPrintScreen"},
+      {"\x1b[57362;%du", 5, "CtrlBreak"},
+      // The keypad's own codes: the keys they stand for, its digits the digits.
+      {"\x1b[57417;%du", 1, "Left"},
+      {"\x1b[57418;%du", 1, "Right"},
+      {"\x1b[57419;%du", 1, "Up"},
+      {"\x1b[57420;%du", 1, "Down"},
+      {"\x1b[57417;%du", 5, "CtrlLeft"},
+      {"\x1b[57421;%du", 5, "CtrlPageUp"},
+      {"\x1b[57422;%du", 1, "PageDown"},
+      {"\x1b[57423;%du", 1, "Home"},
+      {"\x1b[57424;%du", 1, "End"},
+      {"\x1b[57425;%du", 1, "Insert"},
+      {"\x1b[57426;%du", 1, "Delete"},
+      {"\x1b[57427;%du", 1, "Unknown"},  // the keypad's centre
+      {"\x1b[57399;%du", 1, "48"},
+      {"\x1b[57408;%du", 1, "57"},
+      {"\x1b[57409;%du", 1, "46"},
+      {"\x1b[57413;%du", 1, "43"},
+      {"\x1b[57414;%du", 1, "13"},
+      {"\x1b[57416;%du", 1, "44"},
+      // Meta (32) and Super (8) are no modifiers of the PC keyboard.
+      {"\x1b[1;%dD", 33, "Unknown"},
+      {"\x1b[97;%du", 9, "Unknown"},
+  };
+  KeyDecoder decoder = DecoderFor("xterm-kitty");
+  decoder.unambiguous = true;
+  for (const Case& c : cases) {
+    for (int locks : {0, 64, 128, 192}) {
+      char bytes[32];
+      std::snprintf(bytes, sizeof bytes, c.form, c.modifiers + locks);
+      EXPECT_EQ(Decoded(decoder, {bytes}), std::vector<std::string>{c.key})
+          << c.form << " with " << c.modifiers + locks;
+    }
+  }
+  // A cursor position report in the shape of F3 stays an answer.
+  EXPECT_EQ(Decoded(decoder, {"\x1b[1;65R"}), std::vector<std::string>{"answer \x1b[1;65R"});
 }
 
 TEST(KeyboardProtocols, AnAnswerSwitchesItsProtocolOnAndTellsHowToGiveItBack) {

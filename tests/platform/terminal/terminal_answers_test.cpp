@@ -73,31 +73,51 @@ TEST(TerminalAnswers, RefusedAndCutOffAnswersLeaveTheStateUnknown) {
 TEST(TerminalAnswers, RestorePutsBackWhatWasAnsweredOrTheUsualSetting) {
   TerminalAnswers answered;
   Scan(
-      "\x1b[?5;1$y\x1b[?7;2$y\x1b[?12;2$y\x1b[?25;1$y\x1bP1$r2 q\x1b\\\x1bP1$r1m\x1b\\"
-      "\x1bP2$u5/13/81\x1b\\",
+      "\x1b[?1;1$y\x1b[?5;1$y\x1b[?7;2$y\x1b[?12;2$y\x1b[?25;1$y\x1b[?66;2$y\x1bP1$r2 q\x1b\\"
+      "\x1bP1$r1m\x1b\\\x1bP2$u5/13/81\x1b\\",
       answered);
+  const TerminfoModes xterm = {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>", "\x1b[2 q"};
   // The program's stops are cleared one by one and the terminal's set again; the stop behind the
-  // last column (81) is no stop a move can reach and is left as it is.
-  EXPECT_EQ(RestoreText(answered, kListingStops, true, 80),
+  // last column (81) is no stop a move can reach and is left as it is. The keypad's transmit mode
+  // goes off, and the cursor keys' mode it switched comes back as answered.
+  EXPECT_EQ(RestoreText(answered, xterm, kListingStops, true, 80),
             "\x1b[m\x1b"
             "7\x1b[10G\x1b[g\x1b[30G\x1b[g\x1b[40G\x1b[g\x1b[50G\x1b[g\x1b[60G\x1b[g\x1b[62G\x1b[g"
             "\x1b[70G\x1b[g\x1b[5G\x1bH\x1b[13G\x1bH\x1b"
-            "8\x1b[2 q\x1b[?5h\x1b[?7l\x1b[?12l\x1b[?25h\x1b[1m");
+            "8\x1b[?1l\x1b>\x1b[2 q\x1b[?1h\x1b[?5h\x1b[?7l\x1b[?12l\x1b[?25h\x1b[?66l\x1b[1m");
   EXPECT_EQ(SetProgramTabStops(answered, kListingStops, 80),
             "\x1b[5G\x1b[g\x1b[13G\x1b[g\x1b[10G\x1bH\x1b[30G\x1bH\x1b[40G\x1bH\x1b[50G\x1bH\x1b["
             "60G\x1bH\x1b[62G\x1bH\x1b[70G\x1bH");
+  // On a terminal made wider, its stops beyond the program's columns stay: it cannot be given
+  // them back once it is narrow again.
+  EXPECT_EQ(SetProgramTabStops(answered, {}, 100), "\x1b[5G\x1b[g\x1b[13G\x1b[g");
 
   // A terminal that tells nothing: the usual settings, every eighth column; blink and the
-  // style only once the program has changed the style.
+  // style (by the entry's own-cursor sequence) only once the program has changed the style.
   TerminalAnswers none;
   const std::string usualTabs =
       "\x1b[m\x1b"
       "7\x1b[3g\x1b[9G\x1bH\x1b[17G\x1bH\x1b[25G\x1bH\x1b"
       "8";
-  EXPECT_EQ(RestoreText(none, kListingStops, false, 30), usualTabs + "\x1b[?5l\x1b[?7h\x1b[?25h");
-  EXPECT_EQ(RestoreText(none, kListingStops, true, 30),
-            usualTabs + "\x1b[0 q\x1b[?5l\x1b[?7h\x1b[?12l\x1b[?25h");
+  const std::string usualModes = "\x1b[?1l\x1b[?5l\x1b[?7h\x1b[?25h\x1b[?66l";
+  EXPECT_EQ(RestoreText(none, {}, kListingStops, false, 30), usualTabs + usualModes);
+  EXPECT_EQ(RestoreText(none, xterm, kListingStops, true, 30),
+            usualTabs + "\x1b[?1l\x1b>\x1b[2 q\x1b[?1l\x1b[?5l\x1b[?7h\x1b[?12l\x1b[?25h\x1b[?66l");
   EXPECT_EQ(SetProgramTabStops(none, kListingStops, 30).substr(0, 4), "\x1b[3g");
+}
+
+// The style may change only where it can be given back; kitty's answers 0 and 1 trade places.
+TEST(TerminalAnswers, TheCursorStyleChangesOnlyWhereItCanBeGivenBack) {
+  TerminalAnswers none, answered;
+  answered.cursorStyle = 1;
+  EXPECT_FALSE(CursorStyleCanChange(none, {}));
+  EXPECT_TRUE(CursorStyleCanChange(none, {"", "", "\x1b[2 q"}));
+  EXPECT_TRUE(CursorStyleCanChange(answered, {}));
+  EXPECT_EQ(CursorStyleToGiveBack(1, "xterm-kitty"), 0);
+  EXPECT_EQ(CursorStyleToGiveBack(0, "xterm-kitty"), 1);
+  EXPECT_EQ(CursorStyleToGiveBack(4, "xterm-kitty"), 4);
+  EXPECT_EQ(CursorStyleToGiveBack(1, "xterm-256color"), 1);
+  EXPECT_EQ(CursorStyleToGiveBack(-1, nullptr), -1);
 }
 
 TEST(TerminalAnswers, EightBitIntroducersAndBellEndedStringsAreAnswersToo) {
