@@ -9,6 +9,7 @@
 #include "errors/error_numbers.h"
 #include "flow/listing.h"
 #include "flow/main_sequence.h"
+#include "platform/host/command_line.h"
 #include "platform/host/process_start.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_start.h"
@@ -21,7 +22,10 @@ constexpr std::chrono::milliseconds kKeyWaitPause{50};
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+  // The options that tell about the program are answered, and a wrong argument refused, before
+  // anything is touched: a mistyped option must not start a run that writes the log.
+  if (std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
   // A start that cannot have what the run needs ends at once, with a line on standard error,
   // before anything of the terminal has changed: never with an abort, never as a run that
   // would go on without its signal handling.

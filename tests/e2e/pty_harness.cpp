@@ -163,7 +163,12 @@ TerminalRun* StartRun(const RunOptions& options) {
       rlimit limit{static_cast<rlim_t>(options.fileLimit), static_cast<rlim_t>(options.fileLimit)};
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(123);
     }
-    execl(KAVORIN_BINARY, "kavorin", static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>("kavorin")};
+    for (const std::string& argument : options.arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(KAVORIN_BINARY, argv.data());
     _exit(127);
   }
   close(slave);

@@ -33,6 +33,7 @@ struct RunOptions {
   std::size_t addressSpaceLimit = 0;  // bytes
   int fileLimit = 0;                  // descriptors
   bool stdoutPipe = false;  // standard output to a pipe whose read end is the run's `stdoutRead`
+  std::vector<std::string> arguments;  // the command line behind the program's name
 };
 
 struct TerminalRun {
