@@ -11,6 +11,7 @@
 #include "flow/main_sequence.h"
 #include "platform/host/command_line.h"
 #include "platform/host/process_start.h"
+#include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_start.h"
 
@@ -49,7 +50,9 @@ int main(int argc, char* argv[]) {
     }
     screen->outputRedirected = !start.outputIsConsole;
     keyboard.source = start.keySource;
-    return RunProgram(*screen, keyboard, kKeyWaitPause);
+    ProcessEnd end = RunProgram(*screen, keyboard, kKeyWaitPause);
+    if (end.signal != 0) EndBySignal(end.signal);
+    return end.status;
   } catch (const std::bad_alloc&) {
     // Memory ran out where the run's own ending cannot report it: while the terminal was set
     // up, or in the ending itself. The terminal is given back all the same.

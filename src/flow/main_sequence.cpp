@@ -32,7 +32,8 @@ void MainSequence(TextScreen& screen, Keyboard& keyboard) {
 
 }  // namespace
 
-int RunProgram(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds keyWaitPause) {
+ProcessEnd RunProgram(TextScreen& screen, Keyboard& keyboard,
+                      std::chrono::milliseconds keyWaitPause) {
   try {
     try {
       MainSequence(screen, keyboard);
@@ -42,5 +43,5 @@ int RunProgram(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds
   } catch (const RunStop& stop) {
     return FinishRun(stop, screen, keyboard, keyWaitPause);
   }
-  return 0;
+  return {};
 }

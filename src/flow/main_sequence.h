@@ -5,8 +5,10 @@
 
 #include "console/keys.h"
 #include "console/text_screen.h"
+#include "errors/run_end.h"
 
 // Runs the program from start to end on `screen` and `keyboard`, as the terminal's start has set
-// them up, and returns the process's exit status. Every stop, the normal end included, goes
-// through the common ending, which waits `keyWaitPause` before the key wait after an error.
-int RunProgram(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds keyWaitPause);
+// them up, and tells how the process ends. Every stop, the normal end included, goes through the
+// common ending, which waits `keyWaitPause` before the key wait after an error.
+ProcessEnd RunProgram(TextScreen& screen, Keyboard& keyboard,
+                      std::chrono::milliseconds keyWaitPause);

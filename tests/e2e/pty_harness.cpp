@@ -58,6 +58,8 @@ void ReapIfDone(TerminalRun& run, int options) {
   if (waitpid(run.pid, &status, options) == run.pid) {
     run.exited = true;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    run.coreDumped = WIFSIGNALED(status) && WCOREDUMP(status);
   }
 }
 
@@ -153,6 +155,12 @@ TerminalRun* StartRun(const RunOptions& options) {
                              static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.coresAllowed) {
+      struct rlimit limit {};
+      getrlimit(RLIMIT_CORE, &limit);
+      limit.rlim_cur = limit.rlim_max;
+      setrlimit(RLIMIT_CORE, &limit);
+    }
     setenv("TERM", options.term.c_str(), 1);
     setenv("LC_ALL", options.locale.c_str(), 1);
     if (options.addressSpaceLimit > 0) {
@@ -163,12 +171,13 @@ TerminalRun* StartRun(const RunOptions& options) {
       rlimit limit{static_cast<rlim_t>(options.fileLimit), static_cast<rlim_t>(options.fileLimit)};
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(123);
     }
-    std::vector<char*> argv = {const_cast<char*>("kavorin")};
+    const char* program = options.program.empty() ? KAVORIN_BINARY : options.program.c_str();
+    std::vector<char*> argv = {const_cast<char*>(options.program.empty() ? "kavorin" : program)};
     for (const std::string& argument : options.arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-    execv(KAVORIN_BINARY, argv.data());
+    execv(program, argv.data());
     _exit(127);
   }
   close(slave);
@@ -178,6 +187,7 @@ TerminalRun* StartRun(const RunOptions& options) {
     fcntl(output[0], F_SETFL, O_NONBLOCK);
   }
   run->pid = pid;
+  run->watched = pid;
   run->vterm = vterm_new(options.rows, options.columns);
   vterm_set_utf8(run->vterm, 1);
   vterm_output_set_callback(run->vterm, OnTerminalAnswer, run);
@@ -195,6 +205,8 @@ TerminalRun* StartRun(const RunOptions& options) {
 
 void StopRun(TerminalRun* run) {
   if (!run->exited && run->pid > 0) {
+    // The whole process group, not yet reaped and so still the run's own: a shell's children too.
+    kill(-run->pid, SIGKILL);
     kill(run->pid, SIGKILL);
     ReapIfDone(*run, 0);
   }
@@ -221,7 +233,7 @@ void Pump(TerminalRun& run, int ms) {
 }
 
 void SendKeys(TerminalRun& run, const std::string& bytes) {
-  run.readBefore = BytesRead(run.pid);
+  run.readBefore = BytesRead(run.watched);
   run.keysInFlight = true;
   [[maybe_unused]] ssize_t written = write(run.master, bytes.data(), bytes.size());
 }
@@ -230,9 +242,9 @@ bool WaitsForKey(TerminalRun& run) {
   TakeOutput(run);
   // The read count before and after shows that the program did not take up bytes in between, so
   // the wait seen is not one that a key has already ended.
-  long long before = BytesRead(run.pid);
-  bool blocked = BlockedWithoutLimit(run.pid);
-  long long after = BytesRead(run.pid);
+  long long before = BytesRead(run.watched);
+  bool blocked = BlockedWithoutLimit(run.watched);
+  long long after = BytesRead(run.watched);
   // Keys just written may not have reached the program's side of the terminal yet, and then it
   // still waits as it did before they were sent: the wait counts once it has read since.
   if (run.keysInFlight && before != run.readBefore) run.keysInFlight = false;

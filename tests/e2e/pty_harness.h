@@ -28,12 +28,14 @@ struct RunOptions {
   std::string stdoutFile;  // empty: the terminal; else redirected to this file
   // What the terminal received before the program started (a state another program left).
   std::string terminalStateBefore;
-  long fileSizeLimit = -1;  // bytes, as ulimit -f sets it; -1 for none
+  long fileSizeLimit = -1;    // bytes, as ulimit -f sets it; -1 for none
+  bool coresAllowed = false;  // the core size limit raised to its hard limit (ulimit -c)
   // Limits of the program's process, as ulimit -v and -n set them; 0 leaves the test's own.
   std::size_t addressSpaceLimit = 0;  // bytes
   int fileLimit = 0;                  // descriptors
   bool stdoutPipe = false;  // standard output to a pipe whose read end is the run's `stdoutRead`
   std::vector<std::string> arguments;  // the command line behind the program's name
+  std::string program;                 // what runs instead of the program (a shell), if set
 };
 
 struct TerminalRun {
@@ -44,6 +46,11 @@ struct TerminalRun {
   std::string output;  // every byte the program sent to the terminal
   bool exited = false;
   int status = -1;  // exit status, or 128 + signal when killed
+  int signal = 0;   // the signal that ended it (WIFSIGNALED), 0 when it exited
+  bool coreDumped = false;
+  // The process whose reads tell that it waits for a key: the run's own, or the program started
+  // by the shell that `RunOptions::program` named.
+  pid_t watched = -1;
   int scrolls = 0;  // rectangle moves the terminal was asked for
   bool cursorVisible = true;
   int cursorShape = 0;  // 0: never set; else the emulator's shape number

@@ -158,11 +158,14 @@ TEST(TerminalEnds, RedirectedInputIsReadNoFurtherThanTheKeysTaken) {
 TEST(TerminalEnds, EverySignalThatWouldEndTheProcessGoesThroughTheEnding) {
   for (int signal :
        {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR, SIGRTMIN + 2}) {
-    ProgramRun run(InDirectory());
+    RunOptions options = InDirectory();
+    options.coresAllowed = true;
+    ProgramRun run(options);
     ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
     kill(run->pid, signal);
     ASSERT_TRUE(WaitForExit(*run)) << signal;
-    EXPECT_EQ(run->status, 128 + signal) << signal;
+    EXPECT_EQ(run->signal, signal);
+    EXPECT_FALSE(run->coreDumped) << signal;  // SIGQUIT and SIGXCPU too: the ending has no core
     ExpectModesGivenBack(*run);
     EXPECT_EQ(UnreadTerminalInput(*run), 0) << signal;
   }
@@ -281,7 +284,7 @@ TEST(TerminalEnds, ClosedPipeOnStandardOutputEndsQuietlyAsSigpipe) {
   close(reader);
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
-  EXPECT_EQ(run->status, 141);
+  EXPECT_EQ(run->signal, SIGPIPE);
   for (const std::string& row : ScreenRows(*run))
     EXPECT_EQ(row.find("in module"), std::string::npos);
   // What was logged is whole.
