@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
     }
     screen->outputRedirected = !start.outputIsConsole;
     keyboard.source = start.keySource;
-    ProcessEnd end = RunProgram(*screen, keyboard, kKeyWaitPause);
+    ProcessEnd end = RunProgram(*screen, keyboard, kKeyWaitPause, start.stopSignal);
     if (end.signal != 0) EndBySignal(end.signal);
     return end.status;
   } catch (const std::bad_alloc&) {

@@ -33,9 +33,10 @@ void MainSequence(TextScreen& screen, Keyboard& keyboard) {
 }  // namespace
 
 ProcessEnd RunProgram(TextScreen& screen, Keyboard& keyboard,
-                      std::chrono::milliseconds keyWaitPause) {
+                      std::chrono::milliseconds keyWaitPause, int startSignal) {
   try {
     try {
+      if (startSignal != 0) SignalStop(startSignal);
       MainSequence(screen, keyboard);
     } catch (const std::bad_alloc&) {
       RaiseError(kOutOfMemory);

@@ -9,6 +9,7 @@
 
 // Runs the program from start to end on `screen` and `keyboard`, as the terminal's start has set
 // them up, and tells how the process ends. Every stop, the normal end included, goes through the
-// common ending, which waits `keyWaitPause` before the key wait after an error.
+// common ending, which waits `keyWaitPause` before the key wait after an error. A `startSignal`
+// other than 0, a stop signal that came during the terminal's start, ends the run by it at once.
 ProcessEnd RunProgram(TextScreen& screen, Keyboard& keyboard,
-                      std::chrono::milliseconds keyWaitPause);
+                      std::chrono::milliseconds keyWaitPause, int startSignal);

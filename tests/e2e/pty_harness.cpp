@@ -28,6 +28,7 @@ namespace {
 void OnTerminalAnswer(const char* bytes, size_t length, void* user) {
   // The emulator answers the program's queries as a real terminal would.
   auto* run = static_cast<TerminalRun*>(user);
+  if (run->silent) return;
   [[maybe_unused]] ssize_t written = write(run->master, bytes, length);
 }
 
@@ -126,7 +127,41 @@ TerminalRun* StartRun(const RunOptions& options) {
     perror("openpty");
     std::abort();
   }
+  if (!options.canonical) {
+    struct termios modes;
+    tcgetattr(slave, &modes);
+    modes.c_lflag &= ~ICANON;
+    tcsetattr(slave, TCSANOW, &modes);
+  }
   tcgetattr(run->master, &run->modesBefore);
+  run->silent = options.silentTerminal;
+  if (!options.typedBefore.empty()) {
+    [[maybe_unused]] ssize_t written =
+        write(run->master, options.typedBefore.data(), options.typedBefore.size());
+    // The terminal takes them in on its own time: the program must find them taken in already.
+    int waiting = 0;
+    for (int tries = 0; tries < 5000 && waiting < static_cast<int>(options.typedBefore.size());
+         ++tries) {
+      usleep(1000);
+      ioctl(slave, FIONREAD, &waiting);
+    }
+  }
+  if (options.outputFull) {
+    // Through a description of its own: the program's descriptors must stay blocking.
+    int fill = open(ptsname(run->master), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    const std::string filler(4096, '.');
+    // The terminal moves what it holds on to its reading side on its own time, which then takes
+    // some more: full is when that side holds all it can (4095 bytes) and a write takes nothing.
+    for (int tries = 0; fill >= 0 && tries < 5000; ++tries) {
+      bool took = false;
+      while (write(fill, filler.data(), filler.size()) > 0) took = true;
+      int held = 0;
+      ioctl(run->master, FIONREAD, &held);
+      if (!took && held >= 4095) break;
+      usleep(1000);
+    }
+    close(fill);
+  }
   int output[2] = {-1, -1};
   if (options.stdoutPipe && pipe2(output, O_CLOEXEC) != 0) {
     perror("pipe2");
@@ -382,6 +417,25 @@ int UnreadTerminalInput(TerminalRun& run) {
   ioctl(fd, FIONREAD, &count);
   close(fd);
   return count;
+}
+
+std::string UnreadTerminalBytes(TerminalRun& run) {
+  int fd = open(ptsname(run.master), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return "";
+  // Out of the line mode, a line not yet ended is readable too.
+  struct termios modes, raw;
+  tcgetattr(fd, &modes);
+  raw = modes;
+  raw.c_lflag &= ~ICANON;
+  tcsetattr(fd, TCSANOW, &raw);
+  std::string bytes;
+  char chunk[256];
+  for (ssize_t count; (count = read(fd, chunk, sizeof chunk)) > 0;) {
+    bytes.append(chunk, static_cast<std::size_t>(count));
+  }
+  tcsetattr(fd, TCSANOW, &modes);
+  close(fd);
+  return bytes;
 }
 
 struct termios CurrentModes(TerminalRun& run) {

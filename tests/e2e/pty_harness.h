@@ -36,6 +36,15 @@ struct RunOptions {
   bool stdoutPipe = false;  // standard output to a pipe whose read end is the run's `stdoutRead`
   std::vector<std::string> arguments;  // the command line behind the program's name
   std::string program;                 // what runs instead of the program (a shell), if set
+  // Typed on the terminal before the program starts, and taken in by the terminal's line
+  // settings then: the shell's usual line mode, or byte by byte (stty -icanon) when not
+  // `canonical`.
+  std::string typedBefore;
+  bool canonical = true;
+  bool silentTerminal = false;  // the terminal answers none of the program's questions
+  // The terminal's output is full when the program starts: its first write waits until the test
+  // reads (Pump and the waits do).
+  bool outputFull = false;
 };
 
 struct TerminalRun {
@@ -62,6 +71,7 @@ struct TerminalRun {
   // then.
   bool keysInFlight = false;
   long long readBefore = 0;
+  bool silent = false;  // RunOptions::silentTerminal
 };
 
 // Starts the program; the returned run must be finished with StopRun.
@@ -109,6 +119,8 @@ struct termios CurrentModes(TerminalRun& run);
 // The bytes typed or answered on the terminal that nothing has read yet: what a shell would read
 // after the run.
 int UnreadTerminalInput(TerminalRun& run);
+// Those bytes themselves, read from the terminal once the run is over.
+std::string UnreadTerminalBytes(TerminalRun& run);
 // Expects the terminal as the program found it: the same termios modes, the cursor shown, the
 // normal screen.
 void ExpectModesGivenBack(TerminalRun& run);
