@@ -9,7 +9,9 @@
 #include "errors/error_numbers.h"
 #include "flow/listing.h"
 #include "flow/main_sequence.h"
+#include "platform/host/command_line.h"
 #include "platform/host/process_start.h"
+#include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_start.h"
 
@@ -21,7 +23,10 @@ constexpr std::chrono::milliseconds kKeyWaitPause{50};
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+  // The options that tell about the program are answered, and a wrong argument refused, before
+  // anything is touched: a mistyped option must not start a run that writes the log.
+  if (std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
   // A start that cannot have what the run needs ends at once, with a line on standard error,
   // before anything of the terminal has changed: never with an abort, never as a run that
   // would go on without its signal handling.
@@ -45,7 +50,9 @@ int main() {
     }
     screen->outputRedirected = !start.outputIsConsole;
     keyboard.source = start.keySource;
-    return RunProgram(*screen, keyboard, kKeyWaitPause);
+    ProcessEnd end = RunProgram(*screen, keyboard, kKeyWaitPause, start.stopSignal);
+    if (end.signal != 0) EndBySignal(end.signal);
+    return end.status;
   } catch (const std::bad_alloc&) {
     // Memory ran out where the run's own ending cannot report it: while the terminal was set
     // up, or in the ending itself. The terminal is given back all the same.

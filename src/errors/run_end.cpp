@@ -1,6 +1,7 @@
 #include "errors/run_end.h"
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "console/console_terminal.h"
@@ -35,10 +36,11 @@ void KeyWait(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds p
   WriteConsoleText(screen, "\r\n");
 }
 
-int ExitStatus(const RunStop& stop) {
-  if (stop.signal != 0) return 128 + stop.signal;
-  if (stop.stopCode == kBreakStopCode) return 130;
-  return stop.stopCode;
+ProcessEnd EndOf(const RunStop& stop) {
+  // The break key stops the run as an interrupt from the terminal stops other programs.
+  int signal = stop.signal != 0 ? stop.signal : stop.stopCode == kBreakStopCode ? SIGINT : 0;
+  if (signal != 0) return {128 + signal, signal};
+  return {stop.stopCode, 0};
 }
 
 }  // namespace
@@ -48,8 +50,8 @@ std::string ErrorReportText(int number, std::uint32_t address) {
          kModuleName + *LookupMessage(kAtAddressId) + FormatAddress(address) + "\r\n";
 }
 
-int FinishRun(const RunStop& stop, TextScreen& screen, Keyboard& keyboard,
-              std::chrono::milliseconds keyWaitPause) {
+ProcessEnd FinishRun(const RunStop& stop, TextScreen& screen, Keyboard& keyboard,
+                     std::chrono::milliseconds keyWaitPause) {
   RunStop ending = stop;
   bool failed = stop.signal == 0 && stop.stopCode != kNormalEndCode;
   try {
@@ -69,5 +71,5 @@ int FinishRun(const RunStop& stop, TextScreen& screen, Keyboard& keyboard,
     if (signalled.signal != 0) ending = signalled;
   }
   EndConsole(screen, keyboard);
-  return ExitStatus(ending);
+  return EndOf(ending);
 }

@@ -8,13 +8,21 @@
 #include "console/text_screen.h"
 #include "errors/error_stop.h"
 
-// Runs the ending for `stop` on the run's screen and keyboard and returns the process's exit
-// status: 0 for the normal end (also when redirected input runs out), the error number after an
-// error stop, 130 after a break stop, 128 plus the signal's number after a stop signal from
-// outside. After an error stop at the console it waits for a key, dropping what is typed within
-// `keyWaitPause` of the report. Gives the terminal back last.
-int FinishRun(const RunStop& stop, TextScreen& screen, Keyboard& keyboard,
-              std::chrono::milliseconds keyWaitPause);
+// How the process ends once the run has: with the exit status `status`, or, when `signal` is not
+// 0, by that signal, as a shell expects of a program that a signal stopped (a loop then stops
+// too). `status` is then what a shell shows for the signal, 128 plus its number.
+struct ProcessEnd {
+  int status = 0;
+  int signal = 0;
+};
+
+// Runs the ending for `stop` on the run's screen and keyboard and tells how the process ends: with
+// 0 for the normal end (also when redirected input runs out), with the error number after an
+// error stop, by SIGINT after a break stop, by the signal after a stop signal from outside (SIGPIPE
+// for a closed pipe on standard output). After an error stop at the console it waits for a key,
+// dropping what is typed within `keyWaitPause` of the report. Gives the terminal back last.
+ProcessEnd FinishRun(const RunStop& stop, TextScreen& screen, Keyboard& keyboard,
+                     std::chrono::milliseconds keyWaitPause);
 
 // The report line of error `number` raised at `address`, as it goes to the console.
 std::string ErrorReportText(int number, std::uint32_t address);

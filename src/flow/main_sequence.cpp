@@ -36,9 +36,11 @@ void ShowTitle(TextScreen& screen) {
   WriteText(screen, "", true);
 }
 
-int RunProgram(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds keyWaitPause) {
+ProcessEnd RunProgram(TextScreen& screen, Keyboard& keyboard,
+                      std::chrono::milliseconds keyWaitPause, int startSignal) {
   try {
     try {
+      if (startSignal != 0) SignalStop(startSignal);
       MainSequence(screen, keyboard);
     } catch (const std::bad_alloc&) {
       RaiseError(kOutOfMemory);
@@ -46,5 +48,5 @@ int RunProgram(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds
   } catch (const RunStop& stop) {
     return FinishRun(stop, screen, keyboard, keyWaitPause);
   }
-  return 0;
+  return {};
 }

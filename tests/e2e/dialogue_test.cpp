@@ -1,5 +1,6 @@
 // The data path dialogue on a terminal emulator, and what it leaves in default.pth.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 
@@ -65,7 +66,7 @@ TEST(Dialogue, PathOf31BytesStandsOnItsOwnRow) {
   ASSERT_TRUE(WaitForKeyRead(*run));  // past the key wait's pause
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
-  EXPECT_EQ(run->status, 130);
+  EXPECT_EQ(run->signal, SIGINT);  // after the ending, as Ctrl-C ends other programs
 }
 
 TEST(Dialogue, EnterAloneAtThePathPromptSavesTheRoot) {

@@ -57,6 +57,7 @@ TEST(Foundation, MissingDataPathFileStopsWithReportAndKeyWait) {
   SendKeys(*run, "x");
   ASSERT_TRUE(WaitForExit(*run));
   EXPECT_EQ(run->status, 53);
+  EXPECT_EQ(run->signal, 0);  // an error stop is an exit with its number
   int row = 0, column = 0;
   CursorAt(*run, row, column);
   EXPECT_EQ(row, 12);
@@ -86,7 +87,7 @@ TEST(Foundation, StopSignalsEndThroughTheCommonEnding) {
     ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
     kill(run->pid, signal);
     ASSERT_TRUE(WaitForExit(*run)) << signal;
-    EXPECT_EQ(run->status, 128 + signal);
+    EXPECT_EQ(run->signal, signal) << "ended by the signal itself, after the ending";
     ExpectModesGivenBack(*run);
   }
 }
@@ -193,6 +194,6 @@ TEST(Foundation, CtrlCStopsARunThatWaitsOnRedirectedInput) {
   SendKeys(*run, "\x1a\x1c\x03");  // Ctrl-Z and Ctrl-\ do nothing here, Ctrl-C stops
   ASSERT_TRUE(WaitForExit(*run));
   close(keys);
-  EXPECT_EQ(run->status, 128 + SIGINT);
+  EXPECT_EQ(run->signal, SIGINT);
   ExpectModesGivenBack(*run);
 }

@@ -28,6 +28,7 @@ namespace {
 void OnTerminalAnswer(const char* bytes, size_t length, void* user) {
   // The emulator answers the program's queries as a real terminal would.
   auto* run = static_cast<TerminalRun*>(user);
+  if (run->silent) return;
   [[maybe_unused]] ssize_t written = write(run->master, bytes, length);
 }
 
@@ -58,6 +59,8 @@ void ReapIfDone(TerminalRun& run, int options) {
   if (waitpid(run.pid, &status, options) == run.pid) {
     run.exited = true;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    run.coreDumped = WIFSIGNALED(status) && WCOREDUMP(status);
   }
 }
 
@@ -147,7 +150,41 @@ TerminalRun* StartRun(const RunOptions& options) {
     perror("openpty");
     std::abort();
   }
+  if (!options.canonical) {
+    struct termios modes;
+    tcgetattr(slave, &modes);
+    modes.c_lflag &= ~ICANON;
+    tcsetattr(slave, TCSANOW, &modes);
+  }
   tcgetattr(run->master, &run->modesBefore);
+  run->silent = options.silentTerminal;
+  if (!options.typedBefore.empty()) {
+    [[maybe_unused]] ssize_t written =
+        write(run->master, options.typedBefore.data(), options.typedBefore.size());
+    // The terminal takes them in on its own time: the program must find them taken in already.
+    int waiting = 0;
+    for (int tries = 0; tries < 5000 && waiting < static_cast<int>(options.typedBefore.size());
+         ++tries) {
+      usleep(1000);
+      ioctl(slave, FIONREAD, &waiting);
+    }
+  }
+  if (options.outputFull) {
+    // Through a description of its own: the program's descriptors must stay blocking.
+    int fill = open(ptsname(run->master), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    const std::string filler(4096, '.');
+    // The terminal moves what it holds on to its reading side on its own time, which then takes
+    // some more: full is when that side holds all it can (4095 bytes) and a write takes nothing.
+    for (int tries = 0; fill >= 0 && tries < 5000; ++tries) {
+      bool took = false;
+      while (write(fill, filler.data(), filler.size()) > 0) took = true;
+      int held = 0;
+      ioctl(run->master, FIONREAD, &held);
+      if (!took && held >= 4095) break;
+      usleep(1000);
+    }
+    close(fill);
+  }
   int output[2] = {-1, -1};
   if (options.stdoutPipe && pipe2(output, O_CLOEXEC) != 0) {
     perror("pipe2");
@@ -176,6 +213,12 @@ TerminalRun* StartRun(const RunOptions& options) {
                              static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.coresAllowed) {
+      struct rlimit limit {};
+      getrlimit(RLIMIT_CORE, &limit);
+      limit.rlim_cur = limit.rlim_max;
+      setrlimit(RLIMIT_CORE, &limit);
+    }
     setenv("TERM", options.term.c_str(), 1);
     setenv("LC_ALL", options.locale.c_str(), 1);
     if (options.addressSpaceLimit > 0) {
@@ -186,7 +229,13 @@ TerminalRun* StartRun(const RunOptions& options) {
       rlimit limit{static_cast<rlim_t>(options.fileLimit), static_cast<rlim_t>(options.fileLimit)};
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(123);
     }
-    execl(KAVORIN_BINARY, "kavorin", static_cast<char*>(nullptr));
+    const char* program = options.program.empty() ? KAVORIN_BINARY : options.program.c_str();
+    std::vector<char*> argv = {const_cast<char*>(options.program.empty() ? "kavorin" : program)};
+    for (const std::string& argument : options.arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(program, argv.data());
     _exit(127);
   }
   close(slave);
@@ -196,6 +245,7 @@ TerminalRun* StartRun(const RunOptions& options) {
     fcntl(output[0], F_SETFL, O_NONBLOCK);
   }
   run->pid = pid;
+  run->watched = pid;
   run->vterm = vterm_new(options.rows, options.columns);
   vterm_set_utf8(run->vterm, 1);
   vterm_output_set_callback(run->vterm, OnTerminalAnswer, run);
@@ -213,6 +263,8 @@ TerminalRun* StartRun(const RunOptions& options) {
 
 void StopRun(TerminalRun* run) {
   if (!run->exited && run->pid > 0) {
+    // The whole process group, not yet reaped and so still the run's own: a shell's children too.
+    kill(-run->pid, SIGKILL);
     kill(run->pid, SIGKILL);
     ReapIfDone(*run, 0);
   }
@@ -239,7 +291,7 @@ void Pump(TerminalRun& run, int ms) {
 }
 
 void SendKeys(TerminalRun& run, const std::string& bytes) {
-  run.readBefore = BytesRead(run.pid);
+  run.readBefore = BytesRead(run.watched);
   run.keysInFlight = true;
   [[maybe_unused]] ssize_t written = write(run.master, bytes.data(), bytes.size());
 }
@@ -248,9 +300,9 @@ bool WaitsForKey(TerminalRun& run) {
   TakeOutput(run);
   // The read count before and after shows that the program did not take up bytes in between, so
   // the wait seen is not one that a key has already ended.
-  long long before = BytesRead(run.pid);
-  bool blocked = BlockedWithoutLimit(run.pid);
-  long long after = BytesRead(run.pid);
+  long long before = BytesRead(run.watched);
+  bool blocked = BlockedWithoutLimit(run.watched);
+  long long after = BytesRead(run.watched);
   // Keys just written may not have reached the program's side of the terminal yet, and then it
   // still waits as it did before they were sent: the wait counts once it has read since.
   if (run.keysInFlight && before != run.readBefore) run.keysInFlight = false;
@@ -412,6 +464,25 @@ int UnreadTerminalInput(TerminalRun& run) {
   ioctl(fd, FIONREAD, &count);
   close(fd);
   return count;
+}
+
+std::string UnreadTerminalBytes(TerminalRun& run) {
+  int fd = open(ptsname(run.master), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return "";
+  // Out of the line mode, a line not yet ended is readable too.
+  struct termios modes, raw;
+  tcgetattr(fd, &modes);
+  raw = modes;
+  raw.c_lflag &= ~ICANON;
+  tcsetattr(fd, TCSANOW, &raw);
+  std::string bytes;
+  char chunk[256];
+  for (ssize_t count; (count = read(fd, chunk, sizeof chunk)) > 0;) {
+    bytes.append(chunk, static_cast<std::size_t>(count));
+  }
+  tcsetattr(fd, TCSANOW, &modes);
+  close(fd);
+  return bytes;
 }
 
 struct termios CurrentModes(TerminalRun& run) {

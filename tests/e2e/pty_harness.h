@@ -28,11 +28,23 @@ struct RunOptions {
   std::string stdoutFile;  // empty: the terminal; else redirected to this file
   // What the terminal received before the program started (a state another program left).
   std::string terminalStateBefore;
-  long fileSizeLimit = -1;  // bytes, as ulimit -f sets it; -1 for none
+  long fileSizeLimit = -1;    // bytes, as ulimit -f sets it; -1 for none
+  bool coresAllowed = false;  // the core size limit raised to its hard limit (ulimit -c)
   // Limits of the program's process, as ulimit -v and -n set them; 0 leaves the test's own.
   std::size_t addressSpaceLimit = 0;  // bytes
   int fileLimit = 0;                  // descriptors
   bool stdoutPipe = false;  // standard output to a pipe whose read end is the run's `stdoutRead`
+  std::vector<std::string> arguments;  // the command line behind the program's name
+  std::string program;                 // what runs instead of the program (a shell), if set
+  // Typed on the terminal before the program starts, and taken in by the terminal's line
+  // settings then: the shell's usual line mode, or byte by byte (stty -icanon) when not
+  // `canonical`.
+  std::string typedBefore;
+  bool canonical = true;
+  bool silentTerminal = false;  // the terminal answers none of the program's questions
+  // The terminal's output is full when the program starts: its first write waits until the test
+  // reads (Pump and the waits do).
+  bool outputFull = false;
 };
 
 struct TerminalRun {
@@ -43,6 +55,11 @@ struct TerminalRun {
   std::string output;  // every byte the program sent to the terminal
   bool exited = false;
   int status = -1;  // exit status, or 128 + signal when killed
+  int signal = 0;   // the signal that ended it (WIFSIGNALED), 0 when it exited
+  bool coreDumped = false;
+  // The process whose reads tell that it waits for a key: the run's own, or the program started
+  // by the shell that `RunOptions::program` named.
+  pid_t watched = -1;
   int scrolls = 0;  // rectangle moves the terminal was asked for
   bool cursorVisible = true;
   int cursorShape = 0;  // 0: never set; else the emulator's shape number
@@ -54,6 +71,7 @@ struct TerminalRun {
   // then.
   bool keysInFlight = false;
   long long readBefore = 0;
+  bool silent = false;  // RunOptions::silentTerminal
 };
 
 // Starts the program; the returned run must be finished with StopRun.
@@ -115,6 +133,8 @@ struct termios CurrentModes(TerminalRun& run);
 // The bytes typed or answered on the terminal that nothing has read yet: what a shell would read
 // after the run.
 int UnreadTerminalInput(TerminalRun& run);
+// Those bytes themselves, read from the terminal once the run is over.
+std::string UnreadTerminalBytes(TerminalRun& run);
 // Expects the terminal as the program found it: the same termios modes, the cursor shown, the
 // normal screen.
 void ExpectModesGivenBack(TerminalRun& run);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 
 #include <vterm.h>
@@ -46,6 +48,27 @@ bool WaitForTextAnywhere(TerminalRun& run, const std::string& text, int ms = 500
     }
     if (Stalled(run, watch)) return false;
   }
+}
+
+// True once the program waits for a terminal that takes no more output, within 5 s: in a write,
+// or in the poll for one descriptor without a time limit that follows a write refused.
+bool WaitsToWrite(pid_t pid) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string fds, count, timeout;
+    if (file >> number >> fds >> count >> timeout) {
+      bool one = std::strtoull(count.c_str(), nullptr, 0) == 1;
+      unsigned long long limit = std::strtoull(timeout.c_str(), nullptr, 0);
+      if (number == SYS_write) return true;
+#ifdef SYS_poll
+      if (number == SYS_poll && one && (limit & 0xFFFFFFFFu) == 0xFFFFFFFFu) return true;
+#endif
+      if (number == SYS_ppoll && one && limit == 0) return true;
+    }
+    usleep(5000);
+  }
+  return false;
 }
 
 void ExpectWhiteOnRed(TerminalRun& run) {
@@ -103,13 +126,64 @@ TEST(TerminalEnds, WholeRunWritesOnlyTheProgramsOwnQuestionsAndModes) {
   ExpectModesGivenBack(*run);
 }
 
-TEST(TerminalEnds, KeysTypedBeforeTheStartAreKept) {
+TEST(TerminalEnds, KeysTypedBeforeTheStartMeanWhatWasTyped) {
+  // y, Enter, a new path and Enter typed in one go with the program's name: the terminal took
+  // them in through the shell's line settings, where each Enter became a LF.
+  struct Case {
+    const char* name;
+    bool before;     // typed before the program starts, else while it starts
+    bool canonical;  // the line mode they came in through
+  };
+  const Case cases[] = {
+      {"before, line mode", true, true},
+      {"before, byte by byte", true, false},
+      {"while it starts", false, true},
+  };
+  for (const Case& c : cases) {
+    RunOptions options = InDirectory("c:\\\r\n");
+    std::system(("mkdir '" + options.directory + "/data'").c_str());
+    const std::string keys = "y\rdata\\\r";
+    if (c.before) options.typedBefore = keys;
+    options.canonical = c.canonical;
+    ProgramRun run(options);
+    if (!c.before) SendKeys(*run, keys);
+    ASSERT_TRUE(WaitForText(*run, 25, 32, "PRESS ANY KEY")) << c.name << ": " << RowText(*run, 13);
+    EXPECT_EQ(ReadFile(options.directory + "/default.pth"), "data\\\r\n") << c.name;
+    SendKeys(*run, "x");
+    ASSERT_TRUE(WaitForExit(*run));
+    ExpectModesGivenBack(*run);
+  }
+}
+
+TEST(TerminalEnds, KeysReadAtTheStartThatTheRunDoesNotTakeAreGivenBack) {
+  // Enter keeps the path, x ends the empty listing; "echo hi" and its Enter are the shell's. The
+  // start has read them all with the terminal's answers (or while it waited for none).
+  for (bool silent : {false, true}) {
+    RunOptions options = WithListing(0);
+    options.typedBefore = "\rxecho hi\r";
+    options.silentTerminal = silent;
+    ProgramRun run(options);
+    ASSERT_TRUE(WaitForExit(*run)) << silent;
+    EXPECT_EQ(run->status, 0);
+    ExpectModesGivenBack(*run);
+    // As the shell's line settings take in an Enter: as a LF.
+    EXPECT_EQ(UnreadTerminalBytes(*run), "echo hi\n") << silent;
+  }
+}
+
+TEST(TerminalEnds, SignalWhileTheStartWaitsForTheTerminalEndsTheRunBeforeItsFirstStep) {
+  // The terminal answers nothing, and its output is full: the start's questions wait to go out,
+  // and the signal comes before the start waits for answers that will not come.
   RunOptions options = InDirectory("c:\\\r\n");
+  options.silentTerminal = true;
+  options.outputFull = true;
   ProgramRun run(options);
-  SendKeys(*run, "y");  // typed while the program starts, before it has taken the keyboard
-  ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt + "y")) << RowText(*run, 13);
-  SendKeys(*run, "\r");
-  ASSERT_TRUE(WaitForText(*run, 20, 1, kPathPrompt)) << RowText(*run, 13);
+  ASSERT_TRUE(WaitsToWrite(run->pid));
+  kill(run->pid, SIGTERM);
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->signal, SIGTERM);
+  EXPECT_EQ(run->output.find("LISTING OF"), std::string::npos) << "no title: the run never began";
+  ExpectModesGivenBack(*run);
 }
 
 TEST(TerminalEnds, KeysTypedBehindTheLastKeyStayForTheNextProgram) {
@@ -158,11 +232,14 @@ TEST(TerminalEnds, RedirectedInputIsReadNoFurtherThanTheKeysTaken) {
 TEST(TerminalEnds, EverySignalThatWouldEndTheProcessGoesThroughTheEnding) {
   for (int signal :
        {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR, SIGRTMIN + 2}) {
-    ProgramRun run(InDirectory());
+    RunOptions options = InDirectory();
+    options.coresAllowed = true;
+    ProgramRun run(options);
     ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
     kill(run->pid, signal);
     ASSERT_TRUE(WaitForExit(*run)) << signal;
-    EXPECT_EQ(run->status, 128 + signal) << signal;
+    EXPECT_EQ(run->signal, signal);
+    EXPECT_FALSE(run->coreDumped) << signal;  // SIGQUIT and SIGXCPU too: the ending has no core
     ExpectModesGivenBack(*run);
     EXPECT_EQ(UnreadTerminalInput(*run), 0) << signal;
   }
@@ -281,7 +358,7 @@ TEST(TerminalEnds, ClosedPipeOnStandardOutputEndsQuietlyAsSigpipe) {
   close(reader);
   SendKeys(*run, "\r");
   ASSERT_TRUE(WaitForExit(*run));
-  EXPECT_EQ(run->status, 141);
+  EXPECT_EQ(run->signal, SIGPIPE);
   for (const std::string& row : ScreenRows(*run))
     EXPECT_EQ(row.find("in module"), std::string::npos);
   // What was logged is whole.

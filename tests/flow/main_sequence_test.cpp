@@ -26,7 +26,7 @@ class MainSequence : public FileTreeTest {
 
   int Run(const std::string& keys) {
     keyboard = Typed(keys);
-    return RunProgram(screen, keyboard, std::chrono::milliseconds(0));
+    return RunProgram(screen, keyboard, std::chrono::milliseconds(0), 0).status;
   }
 
   TextScreen screen;

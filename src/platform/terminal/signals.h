@@ -37,3 +37,9 @@ void HoldTerminalStops(bool hold);
 
 // True once after the terminal has changed its size.
 bool TakeResize();
+
+// Ends the process by `signal`, once the run's ending has given the terminal back and closed the
+// files: the signal's own action is put back, it is unblocked and raised, so that the parent sees
+// the process stopped by it. No core is written (the program's state at that point tells
+// nothing of why the signal came). Returns only where the signal does not end the process.
+void EndBySignal(int signal);

@@ -14,7 +14,7 @@
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_answers.h"
 
-void TakeRawKeyboard(const TerminalSession& session) {
+void TakeRawKeyboard(TerminalSession& session) {
   struct termios raw = session.savedModes;
   // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q are keys here, not signals or flow control. When
   // the keys come from redirected input instead, the keyboard is read by nobody, and Ctrl-C stays
@@ -31,8 +31,15 @@ void TakeRawKeyboard(const TerminalSession& session) {
   raw.c_oflag |= OPOST | ONLCR;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  // At once, and without flushing: keys typed before the start stay typed ahead.
+  // The bytes waiting now came in through the settings the terminal has until the change: a CR
+  // typed may stand there as a LF, and is read back as typed.
+  struct termios found {};
+  session.earlyInputFlags = tcgetattr(session.ttyFd, &found) == 0 ? found.c_iflag : 0;
+  // At once, and without flushing: keys typed before the start stay typed ahead. Leaving the
+  // line mode makes all of them readable, a line not yet ended too.
   tcsetattr(session.ttyFd, TCSANOW, &raw);
+  int waiting = 0;
+  session.earlyBytes = ioctl(session.ttyFd, FIONREAD, &waiting) == 0 ? waiting : 0;
 }
 
 // A run started in the background, or continued there, stops until it is in the foreground: the

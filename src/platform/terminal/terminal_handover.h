@@ -10,8 +10,9 @@
 #include "platform/terminal/terminal_session.h"
 
 // Takes the keyboard raw: Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q become keys when the keys come
-// from the terminal; keys typed before stay typed ahead.
-void TakeRawKeyboard(const TerminalSession& session);
+// from the terminal; keys typed before stay typed ahead, and are counted (`earlyBytes`) with the
+// line settings they came in through, to be read back as typed.
+void TakeRawKeyboard(TerminalSession& session);
 
 // Stops the run, as often as it takes, until it is in the terminal's foreground.
 void WaitForForeground(const TerminalSession& session);

@@ -3,18 +3,23 @@
 #include "platform/terminal/terminal_input.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/drawing/terminal_output.h"
 #include "platform/terminal/keyboard_protocols.h"
+#include "platform/terminal/line_settings.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_answers.h"
 #include "platform/terminal/terminal_handover.h"
@@ -70,25 +75,63 @@ SessionStop PollInputBytes(TerminalSession& session, TextScreen& screen, Keyboar
   return {};
 }
 
-// Reads one byte of what the terminal has sent and gives it to the key decoder. False when the
-// terminal has gone away.
-bool TakeTerminalInput(TerminalSession& session, std::deque<Key>& queue) {
+// Reads one byte of what the terminal has sent and gives it to the key decoder (a byte that was
+// waiting when the keyboard was taken raw as it was typed). False when the terminal has gone away.
+bool TakeTerminalInput(TerminalSession& session, std::deque<Key>& queue,
+                       std::deque<std::string>* keyBytes = nullptr) {
   char byte = 0;
   ssize_t count = read(session.ttyFd, &byte, 1);
   if (count < 0) return errno == EINTR || errno == EAGAIN;
   if (count == 0) return false;
-  PushTerminalBytes(session, std::string_view(&byte, 1), queue);
+  std::string typed(1, byte);
+  if (session.earlyBytes > 0) {
+    --session.earlyBytes;
+    typed = TypedBytes(typed, session.earlyInputFlags);
+  }
+  PushTerminalBytes(session, typed, queue, keyBytes);
   return true;
+}
+
+// Whether the system lets the program put bytes into its terminal's input: Linux from 6.2 may
+// allow it only to a process with CAP_SYS_ADMIN (dev.tty.legacy_tiocsti = 0).
+bool InputCanBeGivenBack() {
+  std::ifstream legacy("/proc/sys/dev/tty/legacy_tiocsti");
+  int allowed = 1;
+  if (!(legacy >> allowed) || allowed != 0) return true;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("CapEff:", 0) != 0) continue;
+    constexpr unsigned long long kSysAdmin = 1ull << 21;
+    return (std::strtoull(line.c_str() + 7, nullptr, 16) & kSysAdmin) != 0;
+  }
+  return false;
+}
+
+// What the terminal has sent and nobody has read yet, without waiting.
+std::string TakeUnreadInput(int fd) {
+  std::string bytes;
+  struct pollfd tty = {fd, POLLIN, 0};
+  while (poll(&tty, 1, 0) > 0 && (tty.revents & POLLIN)) {
+    char chunk[256];
+    ssize_t count = read(fd, chunk, sizeof chunk);
+    if (count <= 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(count));
+  }
+  return bytes;
 }
 
 // The terminal is read one byte at a time, and only until the decoder has a key: what is typed
 // behind the key that ends the run stays in the terminal for the program that reads it next.
 SessionStop PollTerminal(TerminalSession& session, TextScreen& screen, Keyboard& keyboard,
                          bool wait) {
-  // Keys typed before or during the start come first.
-  while (!session.earlyKeys.empty()) {
+  // Keys typed before or during the start come first, one each time the keyboard asks, so that
+  // those it never takes are still known at the end.
+  if (!session.earlyKeys.empty()) {
     keyboard.queue.push_back(session.earlyKeys.front());
     session.earlyKeys.pop_front();
+    session.earlyKeyBytes.pop_front();
+    return {};
   }
   // Bytes that may begin a longer key wait a moment for the rest, afresh after each new byte;
   // then they are taken as they stand (a lone Escape as the Escape key).
@@ -116,9 +159,13 @@ SessionStop PollTerminal(TerminalSession& session, TextScreen& screen, Keyboard&
 
 // Where an answer tells of a keyboard protocol, switches that protocol on; an answer to the
 // start's questions goes to the record of the state to give back. Keys go to `queue`.
-void Deliver(TerminalSession& session, std::vector<TerminalInput>& inputs, std::deque<Key>& queue) {
+void Deliver(TerminalSession& session, std::vector<TerminalInput>& inputs, std::deque<Key>& queue,
+             std::deque<std::string>* keyBytes) {
   for (TerminalInput& input : inputs) {
-    if (input.kind == InputKind::Key) queue.push_back(input.key);
+    if (input.kind == InputKind::Key) {
+      queue.push_back(input.key);
+      if (keyBytes != nullptr) keyBytes->push_back(input.bytes);
+    }
     if (input.kind != InputKind::Answer) continue;
     TakeStateAnswer(input.bytes, session.answers);
     std::string on = SwitchOnKeyboardProtocol(input.bytes, session.keyboardGiveBack);
@@ -140,13 +187,16 @@ void TakeStartAnswers(TerminalSession& session) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    struct pollfd tty = {session.ttyFd, POLLIN, 0};
-    int ready = poll(&tty, 1, static_cast<int>(left.count()));
+    struct pollfd fds[2] = {{session.ttyFd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+    int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(left.count()));
+    // A stop signal ends the wait at once; any other signal (a resize) lets it go on.
+    if (PendingStopSignal() != 0) break;
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (tty.revents & POLLIN) == 0) break;
+    if (ready <= 0 || (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) break;
+    if ((fds[0].revents & POLLIN) == 0) continue;
     // The answers go to their records, keys typed meanwhile to `earlyKeys`; the bytes of a key
     // begun stay with the decoder for the first key wait.
-    if (!TakeTerminalInput(session, session.earlyKeys)) break;
+    if (!TakeTerminalInput(session, session.earlyKeys, &session.earlyKeyBytes)) break;
   }
   UpdateCrashRestore(session);
 }
@@ -158,16 +208,36 @@ void ReturnUntakenInput(Keyboard& keyboard) {
   keyboard.queue.clear();
 }
 
-void PushTerminalBytes(TerminalSession& session, std::string_view bytes, std::deque<Key>& queue) {
+void PushTerminalBytes(TerminalSession& session, std::string_view bytes, std::deque<Key>& queue,
+                       std::deque<std::string>* keyBytes) {
   std::vector<TerminalInput> inputs;
   DecodeKeys(session.keys, bytes, inputs);
-  Deliver(session, inputs, queue);
+  Deliver(session, inputs, queue, keyBytes);
 }
 
 void EndKeyWait(TerminalSession& session, std::deque<Key>& queue) {
   std::vector<TerminalInput> inputs;
   EndEscapeWait(session.keys, inputs);
-  Deliver(session, inputs, queue);
+  Deliver(session, inputs, queue, nullptr);
+}
+
+void GiveBackEarlyKeys(TerminalSession& session) {
+  std::string typed;
+  for (const std::string& bytes : session.earlyKeyBytes) typed += bytes;
+  session.earlyKeys.clear();
+  session.earlyKeyBytes.clear();
+  if (typed.empty() || !InputCanBeGivenBack()) return;
+  // A byte given back goes behind those still unread, so these are taken first and given back
+  // behind the keys: the next program reads everything in the order typed.
+  std::string unread = TakeUnreadInput(session.ttyFd);
+  std::size_t early = std::min(unread.size(), static_cast<std::size_t>(session.earlyBytes));
+  typed += TypedBytes(unread.substr(0, early), session.earlyInputFlags) + unread.substr(early);
+  session.earlyBytes = 0;
+  // The keyboard is still raw: the bytes are neither echoed nor turned again, so they are given
+  // the turns that the line settings the run found would have given them.
+  for (char byte : ProcessedBytes(typed, session.savedModes.c_iflag)) {
+    if (ioctl(session.ttyFd, TIOCSTI, &byte) != 0) return;  // EIO, EPERM: not allowed here
+  }
 }
 
 SessionStop PollKeys(TerminalSession& session, TextScreen& screen, Keyboard& keyboard, bool wait) {

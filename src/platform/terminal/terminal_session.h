@@ -23,9 +23,16 @@ struct TerminalSession {
   // What the terminal told of its state before the run, and what its terminfo entry tells of it.
   TerminalAnswers answers;
   TerminfoModes terminfo;
-  // Keys typed before or during the start, decoded while the answers were read; they go to the
-  // keyboard's queue at its first read.
+  // The bytes that were waiting when the keyboard was taken raw came in through the line
+  // settings it had then (their input flags in `earlyInputFlags`): the first `earlyBytes` bytes
+  // read are read back as they were typed.
+  int earlyBytes = 0;
+  tcflag_t earlyInputFlags = 0;
+  // Keys typed before or during the start, decoded while the answers were read, with the bytes
+  // each was typed as. They go to the keyboard's queue one at a time as it asks for keys; those
+  // it never takes are given back to the terminal's input at the end.
   std::deque<Key> earlyKeys;
+  std::deque<std::string> earlyKeyBytes;
   // The keyboard protocol switched on (keyboard_protocols.h), if any: the sequence that did it
   // (to send again after the terminal was given back for a while) and the one that gives it back.
   std::string keyboardSwitchOn;

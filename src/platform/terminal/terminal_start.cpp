@@ -121,8 +121,12 @@ TerminalStart StartTerminal(TerminalSession& session, std::span<const int> tabSt
   struct stat output {};
   drawing.outputIsPipe = !session.outputIsConsole && fstat(STDOUT_FILENO, &output) == 0 &&
                          (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
-  return {session.outputIsConsole,
-          session.inputIsConsole && drawing.active ? KeySource::Terminal : KeySource::Input};
+  TerminalStart start;
+  start.outputIsConsole = session.outputIsConsole;
+  start.keySource =
+      session.inputIsConsole && drawing.active ? KeySource::Terminal : KeySource::Input;
+  start.stopSignal = PendingStopSignal();
+  return start;
 }
 
 void EndTerminal(TerminalSession& session, TextScreen& screen) {
@@ -133,5 +137,7 @@ void EndTerminal(TerminalSession& session, TextScreen& screen) {
   session.ended = true;
   bool active = session.drawing.active;
   session.drawing.active = false;
-  if (active) GiveTerminalBack(session, screen);
+  if (!active) return;
+  GiveBackEarlyKeys(session);
+  GiveTerminalBack(session, screen);
 }

@@ -16,6 +16,9 @@ struct TerminalStart {
   bool outputIsConsole = false;
   KeySource keySource = KeySource::Input;
   bool started = true;  // false: no file descriptor was left for the signal handling
+  // A stop signal that came while the terminal was started (it ends the wait for the terminal's
+  // answers at once): the run ends by it before its first step. 0 for none.
+  int stopSignal = 0;
 };
 
 // Opens the controlling terminal when there is one, notes whether standard input and standard
@@ -32,6 +35,7 @@ TerminalStart StartTerminal(TerminalSession& session, std::span<const int> tabSt
 // cursor, and the colours, tab stops, cursor style and modes as the terminal told them at the
 // start (its usual ones where it told nothing); a scroll region, origin or insert mode or
 // character set left over from before the run stays reset. Nothing is read from the terminal,
-// so keys typed behind the last key the run took stay for the shell. The screen's content stays.
-// Safe to call more than once.
+// so keys typed behind the last key the run took stay for the shell; keys read during the start
+// that the run did not take are given back to the terminal's input ahead of them, where the
+// system allows it. The screen's content stays. Safe to call more than once.
 void EndTerminal(TerminalSession& session, TextScreen& screen);
