@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <initializer_list>
 #include <new>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "files/dos_names.h"
 #include "files/host_mapping.h"
 #include "platform/host/host_files.h"
+#include "platform/terminal/host_wait.h"
 
 namespace {
 
@@ -23,6 +25,11 @@ constexpr std::size_t kLoggedNameLength = 16;
 constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
+
+// The first pause of a wait for a lock, and the longest: a line of another run is written long
+// before the first is over, a lock held for longer is looked at some twenty times a second.
+constexpr std::chrono::milliseconds kFirstLockPause{1};
+constexpr std::chrono::milliseconds kLongestLockPause{50};
 
 std::array<std::optional<FileChannel>, kLastChannelNumber + 1> channelTable;
 
@@ -41,13 +48,39 @@ void CreateEmptyFile(const std::string& path, OpenMode mode, const CallSite& sit
   if (failure != HostCondition::None) RaiseError(CreateFailureError(failure, mode), site);
 }
 
+// Another open holds the log's lock: another run of the program, which holds it for the time of
+// one line, or another program, which may hold it for good. The lock is tried again at growing
+// intervals, with the screen standing and signals and the break acted on, until `lockWait` has
+// passed since the first try; then the open fails as a lock violation does.
+HostOpen WaitForLock(HostOpen opened, std::chrono::milliseconds lockWait, const CallSite& site) {
+  using std::chrono::steady_clock;
+  steady_clock::time_point deadline = steady_clock::now() + lockWait;
+  std::chrono::milliseconds pause = kFirstLockPause;
+  while (opened.failure == HostCondition::SharingViolation && opened.handle >= 0) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
+    if (left.count() <= 0) {
+      CloseHostFile(opened.handle);
+      RaiseError(OpenFailureError(HostCondition::SharingViolation, OpenMode::Append), site);
+    }
+    if (PauseForHost(std::min(pause, left))) {
+      CloseHostFile(opened.handle);
+      BreakStop();
+    }
+    pause = std::min(pause * 2, kLongestLockPause);
+    opened = LockHostFile(opened.handle);
+  }
+  return opened;
+}
+
 // `path` opened for `mode`, with the creation and the retries of the modes that write; `created`
 // is set on the open that follows a creation. Append mode takes the file's lock: another run
 // appending to the same log waits until this line is written and the file closed, so that
 // neither finds the end before the other's line is there.
-HostOpen OpenFile(const std::string& path, OpenMode mode, bool created, const CallSite& site) {
+HostOpen OpenFile(const std::string& path, OpenMode mode, bool created,
+                  std::chrono::milliseconds lockWait, const CallSite& site) {
   HostAccess access = mode == OpenMode::Read ? HostAccess::ReadOnly : HostAccess::ReadWrite;
   HostOpen opened = OpenHostFile(path, access, mode == OpenMode::Append);
+  if (opened.handle >= 0) opened = WaitForLock(opened, lockWait, site);
   if (opened.handle >= 0) return opened;
   HostCondition condition = opened.failure;
   if (IsDenial(condition) && mode == OpenMode::Write) {
@@ -59,7 +92,7 @@ HostOpen OpenFile(const std::string& path, OpenMode mode, bool created, const Ca
   }
   if (condition == HostCondition::FileMissing && mode != OpenMode::Read && !created) {
     CreateEmptyFile(path, mode, site);
-    return OpenFile(path, mode, true, site);
+    return OpenFile(path, mode, true, lockWait, site);
   }
   if (IsDenial(condition) && mode == OpenMode::Append) {
     // A file that can be written but not read cannot be searched for its end mark, so append
@@ -223,12 +256,12 @@ int CutBehindWrittenBytes(FileChannel& channel) {
 }  // namespace
 
 void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength,
-                 CallSite site) {
+                 std::chrono::milliseconds lockWait, CallSite site) {
   std::string resolved = ResolveFileName(name, site);
   if (number < 1 || number > kLastChannelNumber) RaiseError(kBadFileNameOrNumber, site);
   if (channelTable[number]) RaiseError(kFileAlreadyOpen, site);
   if (IsTextOutput(mode) && HeldOpen(resolved)) RaiseError(kFileAlreadyOpen, site);
-  HostOpen opened = OpenFile(MapToHostPath(resolved, site), mode, false, site);
+  HostOpen opened = OpenFile(MapToHostPath(resolved, site), mode, false, lockWait, site);
   FileChannel& channel =
       EnterChannel(number, mode, opened.handle, std::move(resolved), recordLength, site);
   if (mode == OpenMode::Append) PositionForAppend(channel, opened.size, site);

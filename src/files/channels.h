@@ -4,6 +4,7 @@
 // operation that failed, so that the report's address tells the program's failing calls apart.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,6 +22,13 @@ inline constexpr int kLastChannelNumber = 255;
 inline constexpr int kDataPathChannelNumber = 1;
 inline constexpr int kDirectoryChannelNumber = 1;
 inline constexpr int kLogChannelNumber = 4;
+
+// How long an append waits for the file's lock while another open holds it. Another run of the
+// program holds it for the time of one line: an open, a look at the last bytes, a write and a
+// close, well under a millisecond, and some milliseconds on a busy machine or a slow disk, so
+// that even thirty runs queued on one log take their turns within this. A lock held for seconds
+// is another program's that keeps it, and the user is not left before a screen that has stopped.
+inline constexpr std::chrono::milliseconds kLockWait{3000};
 
 // What ReadByte gives at the end of a file's text.
 inline constexpr int kEndOfFile = -1;
@@ -51,12 +59,14 @@ struct FileChannel {
 // access where more is denied; append mode writes from the end of the file or from the first
 // Ctrl-Z in its last 128 bytes that does not lie inside the name of a whole log line, and holds
 // the file's lock from before that search until the close, so that appends of two runs to one
-// file take turns. Fails with
+// file take turns; a lock that another open holds is waited for up to `lockWait`, the screen
+// shown and signals and the break (which ends the run with "*Break*") acted on. Fails with
 // the name errors of ResolveFileName, 52 for a number outside 1 to 255, 55 when the number is busy
 // or, in write and append mode, the same file is open on another channel, 7 without memory for the
-// buffer, and the open and creation errors of the host tables (53, 67, 68, 70, 71, 75, 76, ...). On
-// failure the number stays free.
+// buffer, 70 when the lock is still held after `lockWait`, and the open and creation errors of
+// the host tables (53, 67, 68, 70, 71, 75, 76, ...). On failure the number stays free.
 void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength = 0,
+                 std::chrono::milliseconds lockWait = kLockWait,
                  CallSite site = CallSite::current());
 
 // Writes a write or append channel's pending bytes, closes the file and frees the number; a

@@ -8,6 +8,7 @@
 #include "errors/error_numbers.h"
 #include "files/channel_errors.h"
 #include "files/dos_names.h"
+#include "platform/host/host_lookups.h"
 #include "platform/host/host_paths.h"
 
 namespace {
@@ -57,10 +58,14 @@ bool Better(const Candidate& a, const Candidate& b) {
 
 // The entries of host directory `directory` that `component` names, best first. Their kinds are
 // looked at only where they decide something: for a directory name, or among several.
+// A read of the directory that fails is the drive's error, raised at `site`.
 std::vector<Candidate> FindHostEntries(const std::string& directory, std::string_view component,
-                                       bool mustBeDirectory) {
+                                       bool mustBeDirectory, const CallSite& site) {
+  HostEntries entries = HostEntriesLike(directory, component.front());
+  if (entries.failure != HostCondition::None)
+    RaiseError(TransferFailureError(entries.failure), site);
   std::vector<Candidate> found;
-  for (const std::string& name : HostEntriesLike(directory, component.front())) {
+  for (const std::string& name : entries.names) {
     std::optional<std::string> pcName = PcNameFromHost(name);
     if (!pcName || CanonicalComponent(*pcName) != component) continue;
     found.push_back({name, HostEntryKind::File, 0, CaseChanged(*pcName, 'a', 'A') == component});
@@ -89,13 +94,13 @@ struct Mapping {
 constexpr int kMostTries = 64;
 
 Mapping MapFrom(const std::string& directory, const std::vector<std::string_view>& pieces,
-                std::size_t index, int& tries) {
+                std::size_t index, int& tries, const CallSite& site) {
   if (index == pieces.size()) return {directory, 0, true};
   std::string_view piece = pieces[index];
   bool last = index + 1 == pieces.size();
   // An empty piece stands between two separators, or after a closing one: the same directory.
-  if (piece.empty()) return MapFrom(directory, pieces, index + 1, tries);
-  std::vector<Candidate> entries = FindHostEntries(directory, piece, !last);
+  if (piece.empty()) return MapFrom(directory, pieces, index + 1, tries, site);
+  std::vector<Candidate> entries = FindHostEntries(directory, piece, !last, site);
   if (last) {
     if (entries.empty()) {
       // Where the file is to be created: its lower-case spelling.
@@ -114,7 +119,7 @@ Mapping MapFrom(const std::string& directory, const std::vector<std::string_view
     // that exists but cannot be searched or reached is denied.
     if (entry.kind == HostEntryKind::Unreachable) return {"", kPathFileAccessError, false};
     if (entry.kind != HostEntryKind::Directory) return {"", kPathNotFound, false};
-    Mapping below = MapFrom(JoinHostPath(directory, entry.name), pieces, index + 1, ++tries);
+    Mapping below = MapFrom(JoinHostPath(directory, entry.name), pieces, index + 1, ++tries, site);
     if (below.found) return below;
     if (!chosen || (chosen->error != 0 && below.error == 0)) chosen = below;
     if (tries >= kMostTries) break;
@@ -139,7 +144,7 @@ std::string MapToHostPath(const std::string& resolvedName, CallSite site) {
     rest.remove_prefix(end + 1);
   }
   int tries = 0;
-  Mapping mapping = MapFrom(root, pieces, 0, tries);
+  Mapping mapping = MapFrom(root, pieces, 0, tries, site);
   if (mapping.error != 0) RaiseError(mapping.error, site);
   return mapping.host;
 }

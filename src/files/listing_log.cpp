@@ -13,8 +13,9 @@ void WriteBytes(int channel, const std::string& bytes, const CallSite& site) {
 
 }  // namespace
 
-void AppendLogLine(const std::string& entryName, std::uint8_t fileNumber) {
-  OpenChannel(kLogChannelNumber, kLogName, OpenMode::Append);
+void AppendLogLine(const std::string& entryName, std::uint8_t fileNumber,
+                   std::chrono::milliseconds lockWait) {
+  OpenChannel(kLogChannelNumber, kLogName, OpenMode::Append, 0, lockWait);
   WriteDelimitedLine(kLogChannelNumber, {entryName, FileNumberText(fileNumber)});
   CloseChannel(kLogChannelNumber);
 }

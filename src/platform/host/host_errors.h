@@ -2,6 +2,8 @@
 // conditions that a run's error numbers tell apart (files/channel_errors.h gives the numbers).
 #pragma once
 
+#include <cerrno>
+
 // The conditions that the error numbers tell apart.
 enum class HostCondition {
   None,              // the call did what was asked
@@ -29,3 +31,12 @@ HostCondition ConditionOfHostError(int hostErrno);
 // refuses as a read-only file does (AccessDenied), so that a file on a read-only mount, a disc or
 // a read-only share can still be opened for reading where reading is all that is needed.
 HostCondition ConditionOfOpenError(int hostErrno);
+
+// Makes the host call `call` again for as long as a signal breaks it off (EINTR), and gives its
+// last result. Not for close, which has closed the handle even when it reports EINTR.
+template <typename Call>
+auto RetryInterrupted(Call call) {
+  auto result = call();
+  while (result < 0 && errno == EINTR) result = call();
+  return result;
+}

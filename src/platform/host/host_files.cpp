@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+
 namespace {
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -20,33 +21,13 @@ HostCondition LastCondition() {
   return ConditionOfHostError(errno);
 }
 
-void LockHostFile(int handle) {
-  struct flock lock = {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;  // from the start to the end, however far the file grows
-  while (fcntl(handle, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
-  }
-}
-
-}  // namespace
-
-HostOpen OpenHostFile(const std::string& path, HostAccess access, bool lock) {
-  int handle;
-  do {
-    handle = open(path.c_str(), AccessFlags(access) | kOpenFlags);
-  } while (handle < 0 && errno == EINTR);
+// The open file `handle` as a plain file: its size, or -1 and the condition when it is none or
+// cannot be looked at (the handle is closed then).
+HostOpen PlainFile(int handle) {
   struct stat status;
-  if (handle < 0) {
-    // A pipe without a reader refuses a write-only open as a missing device would; it is no file
-    // all the same, and refuses as a directory does.
-    int error = errno;
-    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) error = EISDIR;
-    return {-1, ConditionOfOpenError(error)};
-  }
-  // The lock comes before the look at the file: its size is then the one no other lock holder
-  // changes any more. A file that proves no plain file gives the lock back with its close.
-  if (lock) LockHostFile(handle);
-  int error = fstat(handle, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EISDIR;
+  int error = RetryInterrupted([&] { return fstat(handle, &status); }) != 0 ? errno
+              : S_ISREG(status.st_mode)                                     ? 0
+                                                                            : EISDIR;
   if (error != 0) {
     close(handle);
     return {-1, ConditionOfHostError(error)};
@@ -56,8 +37,41 @@ HostOpen OpenHostFile(const std::string& path, HostAccess access, bool lock) {
   return {handle, HostCondition::None, static_cast<std::uint64_t>(status.st_size)};
 }
 
+}  // namespace
+
+HostOpen OpenHostFile(const std::string& path, HostAccess access, bool lock) {
+  int handle =
+      RetryInterrupted([&] { return open(path.c_str(), AccessFlags(access) | kOpenFlags); });
+  if (handle < 0) {
+    // A pipe without a reader refuses a write-only open as a missing device would; it is no file
+    // all the same, and refuses as a directory does.
+    int error = errno;
+    struct stat status;
+    if (RetryInterrupted([&] { return stat(path.c_str(), &status); }) == 0 &&
+        !S_ISREG(status.st_mode)) {
+      error = EISDIR;
+    }
+    return {-1, ConditionOfOpenError(error)};
+  }
+  return lock ? LockHostFile(handle) : PlainFile(handle);
+}
+
+// The lock comes before the look at the file: its size is then the one no other lock holder
+// changes any more. A file that proves no plain file gives the lock back with its close.
+HostOpen LockHostFile(int handle) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;  // from the start to the end, however far the file grows
+  if (RetryInterrupted([&] { return fcntl(handle, F_OFD_SETLK, &lock); }) != 0 &&
+      (errno == EAGAIN || errno == EACCES)) {
+    return {handle, HostCondition::SharingViolation};
+  }
+  return PlainFile(handle);
+}
+
 HostCondition CreateHostFile(const std::string& path) {
-  int handle = open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666);
+  int handle =
+      RetryInterrupted([&] { return open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666); });
   if (handle < 0) return ConditionOfOpenError(errno);
   close(handle);
   return HostCondition::None;
@@ -90,10 +104,7 @@ HostTransfer WriteHostBytes(int handle, std::uint64_t offset, const std::uint8_t
 }
 
 HostCondition CutHostFile(int handle, std::uint64_t size) {
-  int result;
-  do {
-    result = ftruncate(handle, static_cast<off_t>(size));
-  } while (result != 0 && errno == EINTR);
+  int result = RetryInterrupted([&] { return ftruncate(handle, static_cast<off_t>(size)); });
   return result == 0 ? HostCondition::None : LastCondition();
 }
 

@@ -29,11 +29,17 @@ struct HostTransfer {
 // Opens the plain file `path` with `access`; never creates or truncates. Only plain files are
 // files here: a directory, device or pipe of that name refuses as a directory does
 // (AccessDenied), and the open never waits for the other end of a pipe. With `lock`, the open
-// first waits until no other open of the file holds its lock, then holds it until the handle is
-// closed: a lock of the open file itself, so that two opens exclude each other whether they are
-// made by two processes or by one (a file system that keeps no locks leaves the file unlocked);
-// the size is then the one the lock found.
+// also takes the file's lock and holds it until the handle is closed: a lock of the open file
+// itself, so that two opens exclude each other whether they are made by two processes or by one
+// (a file system that keeps no locks leaves the file unlocked); the size is then the one the
+// lock found. The open never waits for the lock: while another open holds it, `failure` is
+// SharingViolation and `handle` stays open, for LockHostFile to try again or for CloseHostFile.
 HostOpen OpenHostFile(const std::string& path, HostAccess access, bool lock = false);
+
+// Tries again to take the lock of `handle`, a file that OpenHostFile with `lock` left open
+// without it: as that open, the handle and the size under the lock, or SharingViolation with the
+// handle still open while another open holds the lock, or -1 and the condition that refused it.
+HostOpen LockHostFile(int handle);
 
 // Creates the missing file `path` empty and closes it again; a file that appeared in the
 // meantime keeps its contents. None, or the condition that refused the creation.

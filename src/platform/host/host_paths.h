@@ -1,15 +1,12 @@
 // Where the files of DOS names live on the host. Drive C: is the directory the program was
 // started in, drive Z: the host's root directory; A: and B: are drives with no medium in them;
-// there are no other drives. Besides the drives: the host spelling of PC names, the entries of a
-// host directory that a name may stand for, and what kind of entry a host path is.
+// there are no other drives. Besides the drives: the host spelling of PC names and what kind of
+// entry a host path is (host_lookups.h has the entries of a host directory).
 #pragma once
 
-#include <chrono>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/host/host_errors.h"
 
@@ -26,19 +23,6 @@ HostCondition DriveRoot(char drive, std::string& root);
 
 // `name` inside host directory `directory`.
 std::string JoinHostPath(const std::string& directory, const std::string& name);
-
-// The names of the entries of host directory `directory` whose PC spelling may begin with
-// `first` (an upper-case letter, or any byte): the first character agrees but for letter case,
-// or both lie in the upper half. Empty when the directory cannot be read. The names are
-// remembered while the directory's identity and times stay as they were, once those times are
-// at least the settled age old; younger times could still be stamped again unchanged (file
-// systems stamp times in steps of up to two seconds).
-std::vector<std::string> HostEntriesLike(const std::string& directory, char first);
-
-// The settled age of HostEntriesLike. Tests set another age; a negative one trusts every
-// directory at once.
-inline constexpr std::chrono::seconds kLookupSettledAge{3};
-void SetLookupSettledAge(std::chrono::nanoseconds age);
 
 // What a host path is, following links.
 enum class HostEntryKind {

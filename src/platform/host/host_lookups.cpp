@@ -1,0 +1,289 @@
+#include "platform/host/host_lookups.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <string_view>
+#include <utility>
+
+
+namespace {
+
+// A cheap test that lets most entries of a directory be passed over without converting their
+// names: the first character must agree but for letter case.
+bool MayMatch(std::string_view hostName, char first) {
+  auto byte = static_cast<unsigned char>(hostName.front());
+  auto wanted = static_cast<unsigned char>(first);
+  if (wanted >= 0x80) return byte >= 0x80;
+  return (byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte) == wanted;
+}
+
+// Upper-half first characters share one key, as MayMatch lets them all through.
+char LookupKey(char first) {
+  return static_cast<unsigned char>(first) >= 0x80 ? '\x80' : first;
+}
+
+// What tells one state of a directory from another: which directory it is, and the times that
+// every added, removed or renamed entry sets anew.
+struct DirectoryStamp {
+  dev_t device;
+  ino_t inode;
+  timespec modified;
+  timespec changed;
+};
+
+DirectoryStamp StampOf(const struct stat& status) {
+  return {status.st_dev, status.st_ino, status.st_mtim, status.st_ctim};
+}
+
+bool SameDirectory(const DirectoryStamp& a, const DirectoryStamp& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameStamp(const DirectoryStamp& a, const DirectoryStamp& b) {
+  return SameDirectory(a, b) && SameTime(a.modified, b.modified) && SameTime(a.changed, b.changed);
+}
+
+struct RememberedLookup {
+  std::string directory;
+  char key;
+  DirectoryStamp stamp;  // the directory's identity; its times count where it is not watched
+  int watch = -1;        // the directory's watch, whose events keep `names` up to date
+  std::vector<std::string> names;
+};
+
+// The log is opened afresh for every entry shown; a handful of lookups covers every name a run
+// opens.
+constexpr std::size_t kRememberedLookups = 8;
+std::vector<RememberedLookup> gRememberedLookups;
+std::chrono::nanoseconds gSettledAge = kLookupSettledAge;
+
+std::chrono::nanoseconds SinceEpoch(const timespec& time) {
+  return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+// Times are settled when they lie far enough before `now` that any later change of the directory
+// must stamp other times, even on a file system that stamps in steps of seconds from a clock
+// that lags.
+bool Settled(const DirectoryStamp& stamp, const timespec& now) {
+  auto latest = SinceEpoch(now) - gSettledAge;
+  return SinceEpoch(stamp.modified) < latest && SinceEpoch(stamp.changed) < latest;
+}
+
+// The run's watches on the directories it looked names up in: the kernel reports every entry
+// added, removed or renamed there, however close together, so that a remembered lookup is
+// brought up to date by the changes themselves instead of a look at the directory's times.
+// -1 when the host offers no watches; the times are trusted then.
+int DirectoryWatches() {
+  static const int watches = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  return watches;
+}
+
+constexpr std::uint32_t kWatchedChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                          IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+void Forget(int watch) {
+  std::erase_if(gRememberedLookups,
+                [&](const RememberedLookup& old) { return old.watch == watch; });
+}
+
+// Brings the remembered lookups up to date with one event: a name added or removed in a watched
+// directory, or the directory itself gone or moved, or events lost.
+void TakeDirectoryEvent(const inotify_event& event) {
+  if (event.mask & IN_Q_OVERFLOW) {
+    std::erase_if(gRememberedLookups, [](const RememberedLookup& old) { return old.watch >= 0; });
+    return;
+  }
+  if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+    Forget(event.wd);
+    if (event.mask & IN_MOVE_SELF) inotify_rm_watch(DirectoryWatches(), event.wd);
+    return;
+  }
+  if (event.len == 0) return;
+  std::string name = event.name;
+  bool added = event.mask & (IN_CREATE | IN_MOVED_TO);
+  for (RememberedLookup& lookup : gRememberedLookups) {
+    if (lookup.watch != event.wd || !MayMatch(name, lookup.key)) continue;
+    // Each event is applied as it stands, in order: one that a scan has already seen changes
+    // nothing, and the last one of a name leaves what the directory holds.
+    std::erase(lookup.names, name);
+    if (added) lookup.names.push_back(name);
+  }
+}
+
+// Reads every event that has come since the last look: one call when nothing has.
+void TakeDirectoryEvents() {
+  alignas(inotify_event) char events[8192];
+  for (;;) {
+    ssize_t got = read(DirectoryWatches(), events, sizeof events);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      TakeDirectoryEvent(*event);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    if (got < static_cast<ssize_t>(sizeof events - sizeof(inotify_event) - NAME_MAX - 1)) return;
+  }
+}
+
+// A watch that no remembered lookup uses any more is given back, so that a run whose
+// directories change identity does not use up the host's watches.
+void DropUnusedWatch(int watch) {
+  if (watch < 0) return;
+  if (std::none_of(gRememberedLookups.begin(), gRememberedLookups.end(),
+                   [&](const RememberedLookup& old) { return old.watch == watch; })) {
+    inotify_rm_watch(DirectoryWatches(), watch);
+  }
+}
+
+void Remember(RememberedLookup lookup) {
+  std::vector<int> dropped;
+  std::erase_if(gRememberedLookups, [&](const RememberedLookup& old) {
+    bool replaced = old.directory == lookup.directory && old.key == lookup.key;
+    if (replaced) dropped.push_back(old.watch);
+    return replaced;
+  });
+  if (gRememberedLookups.size() == kRememberedLookups) {
+    dropped.push_back(gRememberedLookups.front().watch);
+    gRememberedLookups.erase(gRememberedLookups.begin());
+  }
+  gRememberedLookups.push_back(std::move(lookup));
+  for (int watch : dropped) DropUnusedWatch(watch);
+}
+
+// The remembered lookup that still answers for the directory `directory` names now: a watched one
+// while the path names the same directory, one without a watch while its times are the same too.
+// A mount over the path, or a directory made anew where another was moved away (its parent
+// renamed, say), sends no event to the old directory's watch: the path is looked at each time.
+const RememberedLookup* StillRemembered(const std::string& directory, char key) {
+  auto found = std::find_if(
+      gRememberedLookups.begin(), gRememberedLookups.end(),
+      [&](const RememberedLookup& old) { return old.directory == directory && old.key == key; });
+  if (found == gRememberedLookups.end()) return nullptr;
+  struct stat status;
+  if (RetryInterrupted([&] { return stat(directory.c_str(), &status); }) != 0) return nullptr;
+  DirectoryStamp stamp = StampOf(status);
+  bool answers =
+      found->watch >= 0 ? SameDirectory(found->stamp, stamp) : SameStamp(found->stamp, stamp);
+  return answers ? &*found : nullptr;
+}
+
+// The next read of the open directory `handle`'s entries: the fault a test gave for it, or the
+// host's read.
+ssize_t ReadEntries(int handle, char* buffer, std::size_t size, LookupFaults* faults) {
+  if (faults != nullptr && !faults->reads.empty()) {
+    int error = faults->reads.front();
+    faults->reads.pop_front();
+    if (error != 0) {
+      errno = error;
+      return -1;
+    }
+  }
+  return getdents64(handle, buffer, size);
+}
+
+// The names in the open directory `handle` that may match `first`, read to its end; a read that
+// fails is the failure, what came before it counts for nothing.
+HostEntries ScanEntries(int handle, char first, LookupFaults* faults) {
+  HostEntries found;
+  alignas(dirent64) char buffer[32768];
+  for (;;) {
+    ssize_t got = ReadEntries(handle, buffer, sizeof buffer, faults);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // A directory removed while it is read has come to its end.
+    if (got < 0 && errno != ENOENT) return {{}, ConditionOfHostError(errno)};
+    if (got <= 0) return found;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      if (MayMatch(entry->d_name, first)) found.names.emplace_back(entry->d_name);
+      at += entry->d_reclen;
+    }
+  }
+}
+
+// A watch of the open directory `handle`, taken through the handle itself, so that it is the
+// watch of the directory that is read whatever its path names by then; -1 when none can be had.
+int WatchDirectory(int handle, const LookupFaults* faults) {
+  if (DirectoryWatches() < 0) return -1;
+  if (faults != nullptr && faults->watch != 0) {
+    errno = faults->watch;
+    return -1;
+  }
+  std::string self = "/proc/self/fd/" + std::to_string(handle);
+  return inotify_add_watch(DirectoryWatches(), self.c_str(), kWatchedChanges);
+}
+
+// Whether a refused open of a directory is the drive's failure rather than the directory's
+// own state (missing, not listable, no handle free), which the open after the lookup reports.
+bool IsDriveFailure(HostCondition condition) {
+  return condition == HostCondition::DeviceFailure || condition == HostCondition::NotReady ||
+         condition == HostCondition::UnknownMedium;
+}
+
+// Reads the directory afresh, and remembers what it holds where that can be kept exact: with
+// its watch, else with its settled times.
+HostEntries ReadDirectory(const std::string& directory, char first, LookupFaults* faults) {
+  // The clock is read first: times that are settled now are settled for every later change.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  int handle = RetryInterrupted(
+      [&] { return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC); });
+  if (handle < 0) {
+    HostCondition condition = ConditionOfHostError(errno);
+    return {{}, IsDriveFailure(condition) ? condition : HostCondition::None};
+  }
+  struct stat status;
+  if (RetryInterrupted([&] { return fstat(handle, &status); }) != 0) {
+    HostCondition condition = ConditionOfHostError(errno);
+    close(handle);
+    return {{}, condition};
+  }
+  // The watch comes before the read, so that no change between the two goes unseen.
+  int watch = WatchDirectory(handle, faults);
+  HostEntries found = ScanEntries(handle, first, faults);
+  close(handle);
+  if (found.failure != HostCondition::None) {
+    DropUnusedWatch(watch);
+    return found;
+  }
+  DirectoryStamp stamp = StampOf(status);
+  if (watch >= 0 || Settled(stamp, now)) {
+    Remember({directory, LookupKey(first), stamp, watch, found.names});
+  }
+  return found;
+}
+
+}  // namespace
+
+void SetLookupSettledAge(std::chrono::nanoseconds age) {
+  gSettledAge = age;
+}
+
+void StartDirectoryWatches() {
+  DirectoryWatches();
+}
+
+// What the directory holds is remembered, so that the same name in the same directory costs a
+// read of the watches' events and a look at the directory's identity (or its times, where it is
+// not watched) instead of a read of all its entries, however big the directory and however often
+// others change it.
+HostEntries HostEntriesLike(const std::string& directory, char first, LookupFaults* faults) {
+  if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
+  if (DirectoryWatches() >= 0) TakeDirectoryEvents();
+  if (const RememberedLookup* lookup = StillRemembered(directory, LookupKey(first))) {
+    return {lookup->names};
+  }
+  return ReadDirectory(directory, first, faults);
+}

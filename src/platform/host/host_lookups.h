@@ -1,0 +1,47 @@
+// The entries of a host directory that a name may stand for, read afresh or remembered: what a
+// directory holds is remembered while it is still the same directory (its device and inode, looked
+// at on each lookup of its path) and has not changed since, as its watch or its times tell.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/host/host_errors.h"
+
+// The names a lookup found, or the condition that a read of the directory failed with.
+struct HostEntries {
+  std::vector<std::string> names;
+  HostCondition failure = HostCondition::None;
+};
+
+// Faults that a test makes the host calls of lookups fail with: the reads of a directory's
+// entries, one error (an errno; 0: the read goes through) per read, taken from the front; and the
+// error with which every new watch of a directory is refused (0: none). A run has none.
+struct LookupFaults {
+  std::deque<int> reads;
+  int watch = 0;
+};
+
+// The names of the entries of host directory `directory` whose PC spelling may begin with
+// `first` (an upper-case letter, or any byte): the first character agrees but for letter case,
+// or both lie in the upper half. A read that a signal broke off is made again. A directory that
+// cannot be opened for reading (missing, not listable, no handle free) has no names here, and
+// the open that follows the lookup tells why; a read of the directory that fails, or an open
+// of it that the drive fails, is the failure, and nothing of it is remembered. What a read
+// found is remembered for the directory's identity while its watch reports every change; where
+// it cannot be watched (no watches, or none left), while its identity and times stay as they
+// were, once those times are at least the settled age old: younger times could still be
+// stamped again unchanged (file systems stamp times in steps of up to two seconds).
+HostEntries HostEntriesLike(const std::string& directory, char first,
+                            LookupFaults* faults = nullptr);
+
+// The settled age of HostEntriesLike. Tests set another age; a negative one trusts every
+// directory at once.
+inline constexpr std::chrono::seconds kLookupSettledAge{3};
+void SetLookupSettledAge(std::chrono::nanoseconds age);
+
+// Makes the run's instance of directory watches, if the host has one, so that its descriptor
+// is the run's from the start, like the standard ones.
+void StartDirectoryWatches();

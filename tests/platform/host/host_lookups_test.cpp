@@ -1,0 +1,150 @@
+#include "platform/host/host_lookups.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names Sorted(Names names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The names a lookup found, sorted; a failed lookup fails the test.
+Names Lookup(const std::string& directory, char first, LookupFaults* faults = nullptr) {
+  HostEntries entries = HostEntriesLike(directory, first, faults);
+  EXPECT_EQ(entries.failure, HostCondition::None) << directory;
+  return Sorted(entries.names);
+}
+
+}  // namespace
+
+TEST(HostLookups, EntriesLikeAFirstCharacter) {
+  TempTree tree;
+  for (const char* name : {"master", "MASTER.X", "Mx", "other", "émile", "日本"}) {
+    WriteHostFile(tree.Path(name), "");
+  }
+  EXPECT_EQ(Lookup(tree.root, 'M'), (Names{"MASTER.X", "Mx", "master"}));
+  EXPECT_EQ(Lookup(tree.root, 'm'), (Names{"MASTER.X", "Mx", "master"}));
+  EXPECT_EQ(Lookup(tree.root, '\x82'), (Names{"émile", "日本"}));
+  EXPECT_TRUE(Lookup(tree.Path("nosuch"), 'M').empty());
+}
+
+// A directory too big for one read of its entries: a read that fails, the first or a later one,
+// fails the lookup and leaves nothing of what came before it behind; a read broken off by a
+// signal, or that would have to wait, is made again and the lookup has every name.
+TEST(HostLookups, AFailedReadOfTheDirectoryIsNeverTheAnswer) {
+  TempTree tree;
+  std::string data = tree.Path("data");
+  MakeHostDirectory(data);
+  Names all;
+  for (int i = 0; i < 2000; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "d%04d-a-name-long-enough-for-many-reads", i);
+    WriteHostFile(data + "/" + name, "");
+    all.push_back(name);
+  }
+  all = Sorted(all);
+  struct Case {
+    std::deque<int> reads;
+    HostCondition failure;
+  };
+  const Case cases[] = {
+      {{EIO}, HostCondition::DeviceFailure},     {{0, EIO}, HostCondition::DeviceFailure},
+      {{0, 0, ENOMEM}, HostCondition::Other},    {{EINTR}, HostCondition::None},
+      {{0, EINTR, EAGAIN}, HostCondition::None},
+  };
+  for (const Case& c : cases) {
+    LookupFaults faults{c.reads, 0};
+    HostEntries entries = HostEntriesLike(data, 'D', &faults);
+    EXPECT_EQ(entries.failure, c.failure) << c.reads.size();
+    if (c.failure == HostCondition::None) {
+      EXPECT_EQ(Sorted(entries.names), all);
+    }
+    EXPECT_TRUE(faults.reads.empty());
+    EXPECT_EQ(Lookup(data, 'D'), all) << c.reads.size();
+    // Moved away and back, the directory is read afresh by the next case.
+    ASSERT_EQ(std::rename(data.c_str(), tree.Path("moved").c_str()), 0);
+    ASSERT_EQ(std::rename(tree.Path("moved").c_str(), data.c_str()), 0);
+  }
+}
+
+// Every directory counts as settled here and no watch can be had, as when the host's watches are
+// used up: each lookup is remembered by the directory's times, which are moved on by hand after
+// each change, as a clock in coarse steps might not. A remembered lookup makes no read: the read
+// fault given to it stays untaken.
+TEST(HostLookups, WithoutAWatchLookupsAreRememberedWhileTheTimesStay) {
+  TempTree tree;
+  SetLookupSettledAge(-std::chrono::hours(1));
+  LookupFaults noWatch{{}, ENOSPC};
+  WriteHostFile(tree.Path("dte.fle"), "x");
+  int step = 0;
+  auto changed = [&] {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000 + ++step, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, tree.root.c_str(), times, 0), 0);
+  };
+  EXPECT_EQ(Lookup(tree.root, 'D', &noWatch), Names{"dte.fle"});
+  noWatch.reads = {EIO};
+  EXPECT_EQ(Lookup(tree.root, 'D', &noWatch), Names{"dte.fle"});  // remembered
+  EXPECT_EQ(noWatch.reads.size(), 1u);
+  noWatch.reads.clear();
+  WriteHostFile(tree.Path("DTE.FLE"), "y");
+  changed();
+  EXPECT_EQ(Lookup(tree.root, 'D', &noWatch), (Names{"DTE.FLE", "dte.fle"}));
+  std::remove(tree.Path("DTE.FLE").c_str());
+  std::rename(tree.Path("dte.fle").c_str(), tree.Path("dte.flex").c_str());
+  changed();
+  EXPECT_EQ(Lookup(tree.root, 'D', &noWatch), Names{"dte.flex"});
+  std::remove(tree.Path("dte.flex").c_str());
+  changed();
+  EXPECT_EQ(Lookup(tree.root, 'D', &noWatch), Names{});
+  SetLookupSettledAge(kLookupSettledAge);
+}
+
+// The directory's times are left as they are (as within one step of a coarse clock) and its
+// lookups are remembered at once: the watch on the directory alone tells of each change.
+TEST(HostLookups, WatchedLookupsSeeChangesWithinOneTickOfTheClock) {
+  TempTree tree;
+  std::string sub = tree.Path("sub");
+  ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+  WriteHostFile(sub + "/dte.fle", "x");
+  struct timespec frozen[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+  auto freeze = [&] { ASSERT_EQ(utimensat(AT_FDCWD, sub.c_str(), frozen, 0), 0); };
+  freeze();
+  EXPECT_EQ(Lookup(sub, 'D'), Names{"dte.fle"});
+  struct Step {
+    std::function<void()> change;
+    Names expected;
+  };
+  const Step steps[] = {
+      {[&] { WriteHostFile(sub + "/DTE.FLE", "y"); }, {"DTE.FLE", "dte.fle"}},
+      {[&] { WriteHostFile(sub + "/other", "z"); }, {"DTE.FLE", "dte.fle"}},
+      {[&] { std::rename((sub + "/dte.fle").c_str(), (sub + "/dte.old").c_str()); },
+       {"DTE.FLE", "dte.old"}},
+      {[&] { std::remove((sub + "/DTE.FLE").c_str()); }, {"dte.old"}},
+      {[&] { std::rename((sub + "/dte.old").c_str(), tree.Path("dte.old").c_str()); }, {}},
+      // The directory moved away and another made in its place: the new one's names.
+      {[&] {
+         std::rename(sub.c_str(), tree.Path("gone").c_str());
+         ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+         WriteHostFile(sub + "/data", "");
+       },
+       {"data"}},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    freeze();
+    EXPECT_EQ(Lookup(sub, 'D'), step.expected);
+  }
+}
