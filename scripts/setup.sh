@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, where they are missing.
 set -euo pipefail
+# strace: an end-to-end test makes reads of directories fail with its fault injection.
 packages=(g++ cmake make pkg-config libunibilium-dev libvterm-dev
           ncurses-term libgtest-dev libgmock-dev libbenchmark-dev clang clang-format
-          libclang-rt-14-dev dpkg-dev python3 lintian xvfb xfonts-base xterm xdotool x11-utils)
+          libclang-rt-14-dev dpkg-dev python3 lintian xvfb xfonts-base xterm xdotool x11-utils
+          strace)
 # The terminal emulators the real-terminal tests run the program in, and the X tools they use
 # (xset, xwd, a session bus): their recommended packages are not needed.
 bare_packages=(rxvt-unicode stterm mlterm xfce4-terminal konsole kitty alacritty x11-xserver-utils

@@ -2,10 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "files/channels.h"
 #include "platform/host/host_paths.h"
+#include "platform/terminal/signals.h"
 #include "support/test_support.h"
 
 namespace {
@@ -20,6 +31,68 @@ const std::string kZ = "\x1A";  // Ctrl-Z
 std::string Name(const std::string& text) {
   return text + std::string(16 - text.size(), ' ');
 }
+
+std::string Line(const std::string& text, int number) {
+  return "\"" + Name(text) + "\",\"" + std::to_string(number) + "\"\r\n";
+}
+
+// Whether process `pid` has the file `path` open.
+bool HasOpen(pid_t pid, const std::string& path) {
+  std::error_code ignored;
+  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& fd : std::filesystem::directory_iterator(fds, ignored)) {
+    if (std::filesystem::read_symlink(fd.path(), ignored) == path) return true;
+  }
+  return false;
+}
+
+// What another program that holds a lock on the log does once this process waits for it.
+enum class OnWait { Hold, LetGo, SendTerm };
+
+// Another program holding a write lock on all of `path` (as lockf takes it), in a process of its
+// own, until it goes; what it does once process `waiter` has the file open while it waits for the
+// lock is `onWait`.
+struct LockHolder {
+  LockHolder(const std::string& path, OnWait onWait, pid_t waiter = getpid()) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    child = fork();
+    if (child == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+      int handle = open(path.c_str(), O_RDWR | O_CLOEXEC);
+      if (handle < 0 || lockf(handle, F_LOCK, 0) != 0) _exit(1);
+      [[maybe_unused]] ssize_t told = write(ready[1], "L", 1);
+      while (onWait == OnWait::Hold || !HasOpen(waiter, path)) usleep(1000);
+      if (onWait == OnWait::LetGo) _exit(0);
+      kill(waiter, SIGTERM);
+      pause();
+      _exit(0);
+    }
+    char byte = 0;
+    close(ready[1]);
+    locked = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+  }
+  ~LockHolder() {
+    if (child <= 0) return;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  pid_t child = -1;
+  bool locked = false;
+};
+
+// Mounts directory `from` over directory `to` for the guard's lifetime.
+struct BindMount {
+  BindMount(const std::string& from, std::string over) : to(std::move(over)) {
+    applied = mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  }
+  ~BindMount() {
+    if (applied) umount2(to.c_str(), MNT_DETACH);
+  }
+  std::string to;
+  bool applied = false;
+};
 
 }  // namespace
 
@@ -178,4 +251,84 @@ TEST_F(ListingLog, TwoRunsAtOnceLoseNoLine) {
   }
   EXPECT_EQ(next[0], kLinesEach);
   EXPECT_EQ(next[1], kLinesEach);
+}
+
+// Another program keeps the log locked: the line waits for it as long as it is given, then the run
+// stops with 70, the log as it was and its handle given back.
+TEST_F(ListingLog, ALockHeldOnIsWaitedForThenStopsWithPermissionDenied) {
+  const std::string old = Line("OLD", 9);
+  WriteHostFile(tree.Path("dte.fle"), old);
+  LockHolder holder(tree.Path("dte.fle"), OnWait::Hold);
+  ASSERT_TRUE(holder.locked);
+  EXPECT_EQ(RaisedError([] { AppendLogLine(Name("NEW"), 1, std::chrono::milliseconds(30)); }), 70);
+  EXPECT_FALSE(IsChannelOpen(4));
+  EXPECT_FALSE(HasOpen(getpid(), tree.Path("dte.fle")));
+  EXPECT_EQ(Log(), old);
+}
+
+// The holder lets go only once the line waits for it, however long that takes to come about; the
+// line then takes its turn.
+TEST_F(ListingLog, ALockLetGoWhileTheLineWaitsIsTakenInTurn) {
+  const std::string old = Line("OLD", 9);
+  WriteHostFile(tree.Path("dte.fle"), old);
+  LockHolder holder(tree.Path("dte.fle"), OnWait::LetGo);
+  ASSERT_TRUE(holder.locked);
+  EXPECT_EQ(RaisedError([] { AppendLogLine(Name("NEW"), 1, std::chrono::minutes(5)); }), 0);
+  EXPECT_EQ(Log(), old + Line("NEW", 1));
+}
+
+// A stop signal that comes while the line waits for the lock ends the run at once, through the
+// common ending, with nothing written.
+TEST_F(ListingLog, AStopSignalEndsTheWaitForALock) {
+  const std::string old = Line("OLD", 9);
+  WriteHostFile(tree.Path("dte.fle"), old);
+  pid_t waiter = fork();
+  if (waiter == 0) {
+    if (!InstallSignalHandlers(-1, nullptr)) _exit(2);
+    int result = 3;
+    {
+      LockHolder holder(tree.Path("dte.fle"), OnWait::SendTerm);
+      RunStop stop = StopOf([] { AppendLogLine(Name("NEW"), 1, std::chrono::minutes(5)); });
+      if (holder.locked) result = stop.signal == SIGTERM && !IsChannelOpen(4) ? 0 : 1;
+    }
+    _exit(result);
+  }
+  int status = -1;
+  waitpid(waiter, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Log(), old);
+}
+
+// Drive C: is the path it was started in: once that path names another directory, with a log of
+// another spelling in it, the next line goes to that log, and no second log is made beside it.
+// Neither a mount over the path nor a rename of its parent tells the old directory's watch.
+TEST_F(ListingLog, TheNextLineGoesToTheDirectoryThePathNamesNow) {
+  const std::string old = Line("OLD", 9);
+  for (bool mounted : {true, false}) {
+    TempTree other;
+    std::string start = other.Path("parent/c");
+    MakeHostDirectory(start);
+    SetStartDirectory(start);
+    AppendLogLine(Name("FIRST"), 1);
+    std::string now = mounted ? other.Path("mounted") : start;
+    std::optional<BindMount> over;
+    if (mounted) {
+      MakeHostDirectory(now);
+      WriteHostFile(now + "/DTE.FLE", old);
+      over.emplace(now, start);
+      if (!over->applied) {
+        GTEST_SKIP() << "no privilege to mount a directory over another: " << strerror(errno);
+      }
+    } else {
+      ASSERT_EQ(std::rename(other.Path("parent").c_str(), other.Path("moved").c_str()), 0);
+      MakeHostDirectory(start);
+      WriteHostFile(start + "/DTE.FLE", old);
+    }
+    AppendLogLine(Name("SECOND"), 2);
+    EXPECT_EQ(ReadHostFile(start + "/DTE.FLE"), old + Line("SECOND", 2)) << mounted;
+    EXPECT_FALSE(HostEntryExists(start + "/dte.fle")) << mounted;
+    over.reset();
+    std::string first = mounted ? start : other.Path("moved/c");
+    EXPECT_EQ(ReadHostFile(first + "/dte.fle"), Line("FIRST", 1)) << mounted;
+  }
 }

@@ -1,0 +1,134 @@
+// The user's files under faults from outside the program: a read of a directory that fails, and
+// a log that another program keeps locked.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "e2e/listing_fixture.h"
+#include "e2e/pty_harness.h"
+#include "support/screen_texts.h"
+
+namespace {
+
+const std::string kOldLine = "\"OLD ENTRY       \",\"9\"\r\n";
+
+// A start directory whose log is spelt DTE.FLE, with a data path whose master is spelt MASTER.
+RunOptions WithUpperCaseFiles(const std::vector<MasterEntry>& entries) {
+  RunOptions options = Listing("data\\", "data", entries);
+  std::string data = options.directory + "/data/";
+  std::rename((data + "master").c_str(), (data + "MASTER").c_str());
+  WriteFile(options.directory + "/DTE.FLE", kOldLine);
+  return options;
+}
+
+bool Exists(const std::string& path) {
+  return access(path.c_str(), F_OK) == 0;
+}
+
+// Holds a write lock on all of `path`, as lockf takes it, until it goes.
+struct HeldLock {
+  explicit HeldLock(const std::string& path) : handle(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+    locked = handle >= 0 && lockf(handle, F_LOCK, 0) == 0;
+  }
+  ~HeldLock() {
+    if (handle >= 0) close(handle);
+  }
+  int handle;
+  bool locked = false;
+};
+
+}  // namespace
+
+// A read of the start directory or of the data directory fails (the first read, or the later one
+// that would tell its end) with an I/O error, or is broken off by a signal. An I/O error ends the
+// run with 57 and no file is made beside the one of other case; an interrupted read is made
+// again and the run lists and logs as it would have.
+TEST(FileFaults, AReadOfADirectoryThatFailsIsTheDrivesError) {
+  if (std::system("strace -o /dev/null true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "strace cannot trace here (not installed, or tracing is not allowed)";
+  }
+  std::vector<MasterEntry> entries = Entries(2);
+  struct Case {
+    const char* directory;  // inside the start directory
+    const char* error;
+    int read;
+  };
+  const Case cases[] = {
+      {"", "EIO", 1},   {"", "EIO", 2},   {"data", "EIO", 1},   {"data", "EIO", 2},
+      {"", "EINTR", 1}, {"", "EINTR", 2}, {"data", "EINTR", 1}, {"data", "EINTR", 2},
+  };
+  for (const Case& c : cases) {
+    RunOptions options = WithUpperCaseFiles(entries);
+    std::string where = c.directory[0] ? options.directory + "/" + c.directory : options.directory;
+    WriteFile(options.directory + "/keys", "\rx");
+    std::string command = "cd '" + options.directory + "' && strace -o /dev/null -P '" + where +
+                          "' -e trace=getdents64 -e inject=getdents64:error=" + c.error +
+                          ":when=" + std::to_string(c.read) + " " + KAVORIN_BINARY +
+                          " <keys >out 2>&1";
+    int status = std::system(command.c_str());
+    std::string label = std::string(c.directory) + " " + c.error + " " + std::to_string(c.read);
+    ASSERT_TRUE(WIFEXITED(status)) << label;
+    bool failing = std::string(c.error) == "EIO";
+    EXPECT_EQ(WEXITSTATUS(status), failing ? 57 : 0) << label;
+    if (failing) {
+      EXPECT_NE(ReadFile(options.directory + "/out").find("Device I/O error"), std::string::npos)
+          << label;
+    }
+    EXPECT_FALSE(Exists(options.directory + "/dte.fle")) << label;
+    EXPECT_FALSE(Exists(options.directory + "/data/master")) << label;
+    EXPECT_EQ(ReadFile(options.directory + "/DTE.FLE"),
+              failing ? kOldLine : kOldLine + LogLine(entries[0]) + LogLine(entries[1]))
+        << label;
+  }
+}
+
+// Another program keeps the log locked: the first entry's row stands while its line waits for the
+// lock, then the run stops with 70 as a log line that fails does, and the log is as it was.
+TEST(FileFaults, ALogLockedByAnotherProgramStopsAfterTheFirstRow) {
+  std::vector<MasterEntry> entries = Entries(3);
+  RunOptions options = Listing("data\\", "data", entries);
+  std::string log = options.directory + "/dte.fle";
+  WriteFile(log, kOldLine);
+  HeldLock lock(log);
+  ASSERT_TRUE(lock.locked);
+  ProgramRun run(options);
+  ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << RowText(*run, 13);
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForText(*run, 10, 1, kHitAnyKey, 15000)) << RowText(*run, 10);
+  EXPECT_EQ(RowText(*run, 6), EntryRow(0, entries[0]));
+  EXPECT_EQ(RowText(*run, 7), Blank(80));
+  EXPECT_EQ(RowText(*run, 8).substr(0, 40), "Permission denied in module KAVORIN  at ");
+  EXPECT_EQ(RowText(*run, 9), Blank(80));
+  ASSERT_TRUE(WaitForKeyRead(*run));  // past the key wait's pause
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 70);
+  EXPECT_EQ(ReadFile(log), kOldLine);
+}
+
+// A Ctrl-C typed ahead, behind the answer, is taken by the wait for the lock and breaks the run
+// off there at once, as a break does.
+TEST(FileFaults, TheBreakEndsTheWaitForALockedLog) {
+  std::vector<MasterEntry> entries = Entries(3);
+  RunOptions options = Listing("data\\", "data", entries);
+  std::string log = options.directory + "/dte.fle";
+  WriteFile(log, kOldLine);
+  HeldLock lock(log);
+  ASSERT_TRUE(lock.locked);
+  ProgramRun run(options);
+  ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << RowText(*run, 13);
+  SendKeys(*run, "\r\x03");
+  ASSERT_TRUE(WaitForText(*run, 8, 1, kHitAnyKey)) << RowText(*run, 8);
+  EXPECT_EQ(RowText(*run, 6), EntryRow(0, entries[0]));
+  EXPECT_EQ(RowText(*run, 7), Fit("*Break*"));
+  ASSERT_TRUE(WaitForKeyRead(*run));
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 130);
+  EXPECT_EQ(ReadFile(log), kOldLine);
+}
