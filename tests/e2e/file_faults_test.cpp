@@ -42,6 +42,23 @@ struct HeldLock {
   bool locked = false;
 };
 
+bool StraceWorks() {
+  return std::system("strace -o /dev/null true 2>/dev/null") == 0;
+}
+
+// Runs the program in `options.directory` under strace, with the keys `keys` from a file and its
+// output to the file "out" there: the `call` on `path` that is the `when`th fails with `error`.
+// Gives the exit status.
+int RunWithFault(const RunOptions& options, const std::string& keys, const std::string& path,
+                 const std::string& call, const std::string& error, int when) {
+  WriteFile(options.directory + "/keys", keys);
+  std::string command = "cd '" + options.directory + "' && strace -o /dev/null -P '" + path +
+                        "' -e trace=" + call + " -e inject=" + call + ":error=" + error +
+                        ":when=" + std::to_string(when) + " " + KAVORIN_BINARY + " <keys >out 2>&1";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 // A read of the start directory or of the data directory fails (the first read, or the later one
@@ -49,9 +66,7 @@ struct HeldLock {
 // run with 57 and no file is made beside the one of other case; an interrupted read is made
 // again and the run lists and logs as it would have.
 TEST(FileFaults, AReadOfADirectoryThatFailsIsTheDrivesError) {
-  if (std::system("strace -o /dev/null true 2>/dev/null") != 0) {
-    GTEST_SKIP() << "strace cannot trace here (not installed, or tracing is not allowed)";
-  }
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here (not installed, or not allowed)";
   std::vector<MasterEntry> entries = Entries(2);
   struct Case {
     const char* directory;  // inside the start directory
@@ -65,16 +80,10 @@ TEST(FileFaults, AReadOfADirectoryThatFailsIsTheDrivesError) {
   for (const Case& c : cases) {
     RunOptions options = WithUpperCaseFiles(entries);
     std::string where = c.directory[0] ? options.directory + "/" + c.directory : options.directory;
-    WriteFile(options.directory + "/keys", "\rx");
-    std::string command = "cd '" + options.directory + "' && strace -o /dev/null -P '" + where +
-                          "' -e trace=getdents64 -e inject=getdents64:error=" + c.error +
-                          ":when=" + std::to_string(c.read) + " " + KAVORIN_BINARY +
-                          " <keys >out 2>&1";
-    int status = std::system(command.c_str());
+    int status = RunWithFault(options, "\rx", where, "getdents64", c.error, c.read);
     std::string label = std::string(c.directory) + " " + c.error + " " + std::to_string(c.read);
-    ASSERT_TRUE(WIFEXITED(status)) << label;
     bool failing = std::string(c.error) == "EIO";
-    EXPECT_EQ(WEXITSTATUS(status), failing ? 57 : 0) << label;
+    EXPECT_EQ(status, failing ? 57 : 0) << label;
     if (failing) {
       EXPECT_NE(ReadFile(options.directory + "/out").find("Device I/O error"), std::string::npos)
           << label;
@@ -84,6 +93,31 @@ TEST(FileFaults, AReadOfADirectoryThatFailsIsTheDrivesError) {
     EXPECT_EQ(ReadFile(options.directory + "/DTE.FLE"),
               failing ? kOldLine : kOldLine + LogLine(entries[0]) + LogLine(entries[1]))
         << label;
+  }
+}
+
+// Each host call that the load and the save of the data path and a log line make on their files
+// is broken off by a signal once: each is made again, and the run ends as it would have.
+TEST(FileFaults, AnInterruptedCallOnTheDataPathFileOrTheLogIsMadeAgain) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here (not installed, or not allowed)";
+  std::vector<MasterEntry> entries = Entries(2);
+  const char* calls[] = {"openat", "newfstatat", "fcntl", "pread64", "pwrite64", "ftruncate"};
+  for (const char* file : {"default.pth", "dte.fle"}) {
+    for (const char* call : calls) {
+      for (int when : {1, 2}) {
+        RunOptions options = Listing("old\\", "data", entries);
+        WriteFile(options.directory + "/dte.fle", kOldLine);
+        std::string label = std::string(file) + " " + call + " " + std::to_string(when);
+        EXPECT_EQ(RunWithFault(options, "y\rdata\\\rx", options.directory + "/" + file, call,
+                               "EINTR", when),
+                  0)
+            << label << ": " << ReadFile(options.directory + "/out");
+        EXPECT_EQ(ReadFile(options.directory + "/default.pth"), "data\\\r\n") << label;
+        EXPECT_EQ(ReadFile(options.directory + "/dte.fle"),
+                  kOldLine + LogLine(entries[0]) + LogLine(entries[1]))
+            << label;
+      }
+    }
   }
 }
 
