@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/host/host_lookups.h"
 #include "platform/host/host_paths.h"
 
 #define FUZZ_REQUIRE(condition)                                                         \
@@ -66,9 +67,11 @@ inline const std::string& ScratchDirectory() {
   return directory;
 }
 
-// Host lookups are remembered only once a directory's times are some seconds old, so whether a
-// lookup reads the directory again would depend on the clock. The file targets have nothing
-// remembered: an age that no directory's times reach.
+// Host lookups are remembered through the watches of the directories, or where there are none
+// once a directory's times are some seconds old, so whether a lookup reads the directory again
+// would depend on the inputs before it, or on the clock. The file targets have nothing
+// remembered: an age that no directory's times reach, and every lookup forgotten at the start of
+// each input (StartInput).
 inline constexpr std::chrono::hours kNeverSettled{24 * 365 * 100};
 
 // Makes the scratch directory drive C, the directory the program started in, where no host
@@ -76,6 +79,11 @@ inline constexpr std::chrono::hours kNeverSettled{24 * 365 * 100};
 inline void StartInScratchDirectory() {
   SetStartDirectory(ScratchDirectory());
   SetLookupSettledAge(kNeverSettled);
+}
+
+// At the start of each input of a file target: no host lookup of an input before is remembered.
+inline void StartInput() {
+  ForgetHostLookups();
 }
 
 inline void WriteWholeFile(const std::string& path, const std::string& bytes) {

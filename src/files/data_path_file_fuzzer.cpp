@@ -101,6 +101,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  StartInput();
   std::string contents(reinterpret_cast<const char*>(data), size);
   WriteWholeFile(ScratchDirectory() + "/default.pth", contents);
   std::string text = TextPart(contents);

@@ -82,6 +82,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  StartInput();
   std::string name(reinterpret_cast<const char*>(data), size);
   std::string resolved;
   try {

@@ -151,6 +151,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  StartInput();
   FuzzInput input = SplitInput(data, size);
   Outcome expected = ExpectedOutcome(input);
   bool returned = RunListing(input);

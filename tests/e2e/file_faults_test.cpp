@@ -52,8 +52,11 @@ bool StraceWorks() {
 int RunWithFault(const RunOptions& options, const std::string& keys, const std::string& path,
                  const std::string& call, const std::string& error, int when) {
   WriteFile(options.directory + "/keys", keys);
-  std::string command = "cd '" + options.directory + "' && strace -o /dev/null -P '" + path +
-                        "' -e trace=" + call + " -e inject=" + call + ":error=" + error +
+  // The leak check of a sanitizer build cannot run under a tracer.
+  std::string command = "cd '" + options.directory +
+                        "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+                        "strace -o /dev/null -P '" +
+                        path + "' -e trace=" + call + " -e inject=" + call + ":error=" + error +
                         ":when=" + std::to_string(when) + " " + KAVORIN_BINARY + " <keys >out 2>&1";
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -122,47 +125,41 @@ TEST(FileFaults, AnInterruptedCallOnTheDataPathFileOrTheLogIsMadeAgain) {
 }
 
 // Another program keeps the log locked: the first entry's row stands while its line waits for the
-// lock, then the run stops with 70 as a log line that fails does, and the log is as it was.
+// lock, then the run stops with 70 as a log line that fails does; or a Ctrl-C typed ahead, behind
+// the answer, is taken by the wait and breaks the run off there at once. The log is as it was.
 TEST(FileFaults, ALogLockedByAnotherProgramStopsAfterTheFirstRow) {
+  struct Case {
+    std::string typed;
+    int reportRow;
+    std::string report;
+    int keyWaitRow;
+    int status;
+  };
+  const Case cases[] = {
+      {"\r", 8, "Permission denied in module KAVORIN  at ", 10, 70},
+      {"\r\x03", 7, "*Break*", 8, 130},
+  };
   std::vector<MasterEntry> entries = Entries(3);
-  RunOptions options = Listing("data\\", "data", entries);
-  std::string log = options.directory + "/dte.fle";
-  WriteFile(log, kOldLine);
-  HeldLock lock(log);
-  ASSERT_TRUE(lock.locked);
-  ProgramRun run(options);
-  ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << RowText(*run, 13);
-  SendKeys(*run, "\r");
-  ASSERT_TRUE(WaitForText(*run, 10, 1, kHitAnyKey, 15000)) << RowText(*run, 10);
-  EXPECT_EQ(RowText(*run, 6), EntryRow(0, entries[0]));
-  EXPECT_EQ(RowText(*run, 7), Blank(80));
-  EXPECT_EQ(RowText(*run, 8).substr(0, 40), "Permission denied in module KAVORIN  at ");
-  EXPECT_EQ(RowText(*run, 9), Blank(80));
-  ASSERT_TRUE(WaitForKeyRead(*run));  // past the key wait's pause
-  SendKeys(*run, "\r");
-  ASSERT_TRUE(WaitForExit(*run));
-  EXPECT_EQ(run->status, 70);
-  EXPECT_EQ(ReadFile(log), kOldLine);
-}
-
-// A Ctrl-C typed ahead, behind the answer, is taken by the wait for the lock and breaks the run
-// off there at once, as a break does.
-TEST(FileFaults, TheBreakEndsTheWaitForALockedLog) {
-  std::vector<MasterEntry> entries = Entries(3);
-  RunOptions options = Listing("data\\", "data", entries);
-  std::string log = options.directory + "/dte.fle";
-  WriteFile(log, kOldLine);
-  HeldLock lock(log);
-  ASSERT_TRUE(lock.locked);
-  ProgramRun run(options);
-  ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << RowText(*run, 13);
-  SendKeys(*run, "\r\x03");
-  ASSERT_TRUE(WaitForText(*run, 8, 1, kHitAnyKey)) << RowText(*run, 8);
-  EXPECT_EQ(RowText(*run, 6), EntryRow(0, entries[0]));
-  EXPECT_EQ(RowText(*run, 7), Fit("*Break*"));
-  ASSERT_TRUE(WaitForKeyRead(*run));
-  SendKeys(*run, "\r");
-  ASSERT_TRUE(WaitForExit(*run));
-  EXPECT_EQ(run->status, 130);
-  EXPECT_EQ(ReadFile(log), kOldLine);
+  for (const Case& c : cases) {
+    RunOptions options = Listing("data\\", "data", entries);
+    std::string log = options.directory + "/dte.fle";
+    WriteFile(log, kOldLine);
+    HeldLock lock(log);
+    ASSERT_TRUE(lock.locked);
+    ProgramRun run(options);
+    ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << RowText(*run, 13);
+    SendKeys(*run, c.typed);
+    ASSERT_TRUE(WaitForText(*run, c.keyWaitRow, 1, kHitAnyKey, 15000)) << c.status;
+    EXPECT_EQ(RowText(*run, 6), EntryRow(0, entries[0]));
+    EXPECT_EQ(RowText(*run, 7), c.reportRow == 7 ? Fit(c.report) : Blank(80));
+    EXPECT_EQ(RowText(*run, c.reportRow).substr(0, c.report.size()), c.report);
+    if (c.keyWaitRow > c.reportRow + 1) {
+      EXPECT_EQ(RowText(*run, c.reportRow + 1), Blank(80));
+    }
+    ASSERT_TRUE(WaitForKeyRead(*run));  // past the key wait's pause
+    SendKeys(*run, "\r");
+    ASSERT_TRUE(WaitForExit(*run));
+    EXPECT_EQ(run->status, c.status);
+    EXPECT_EQ(ReadFile(log), kOldLine);
+  }
 }

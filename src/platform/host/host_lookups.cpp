@@ -275,6 +275,11 @@ void StartDirectoryWatches() {
   DirectoryWatches();
 }
 
+void ForgetHostLookups() {
+  std::vector<RememberedLookup> forgotten = std::exchange(gRememberedLookups, {});
+  for (const RememberedLookup& lookup : forgotten) DropUnusedWatch(lookup.watch);
+}
+
 // What the directory holds is remembered, so that the same name in the same directory costs a
 // read of the watches' events and a look at the directory's identity (or its times, where it is
 // not watched) instead of a read of all its entries, however big the directory and however often

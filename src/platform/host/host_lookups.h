@@ -45,3 +45,7 @@ void SetLookupSettledAge(std::chrono::nanoseconds age);
 // Makes the run's instance of directory watches, if the host has one, so that its descriptor
 // is the run's from the start, like the standard ones.
 void StartDirectoryWatches();
+
+// Forgets every remembered lookup and gives back the watches, so that the next lookup of every
+// directory reads it afresh: the fuzz targets start each input so.
+void ForgetHostLookups();
