@@ -1,5 +1,8 @@
 #include "console/console_terminal.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "console/text_screen.h"
 #include "errors/error_stop.h"
 #include "files/channel_errors.h"
@@ -18,6 +21,10 @@ void EndRunOn(const SessionStop& stop) {
   }
 }
 
+bool IsBreak(const Key& key) {
+  return key.name == KeyName::CtrlBreak || (key.name == KeyName::Char && key.code == 3);
+}
+
 }  // namespace
 
 void ShowScreen(TextScreen& screen, Keyboard& keyboard) {
@@ -28,6 +35,18 @@ void ShowScreen(TextScreen& screen, Keyboard& keyboard) {
 void ShowScreenBeforeFiles(TextScreen& screen, Keyboard& keyboard) {
   if (keyboard.session == nullptr) return;
   EndRunOn(PresentScreen(*keyboard.session, screen, Presenting::BeforeHostCall));
+}
+
+void PauseForFiles(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds pause) {
+  if (keyboard.session == nullptr) return;
+  EndRunOn(PresentScreen(*keyboard.session, screen, Presenting::BeforeHostCall));
+  std::size_t before = keyboard.queue.size();
+  EndRunOn(PollKeysFor(*keyboard.session, screen, keyboard, static_cast<int>(pause.count())));
+  auto typed = keyboard.queue.begin() + static_cast<std::ptrdiff_t>(before);
+  auto found = std::find_if(typed, keyboard.queue.end(), IsBreak);
+  if (found == keyboard.queue.end()) return;
+  keyboard.queue.erase(found);
+  BreakStop();
 }
 
 void TakeInKeys(TextScreen& screen, Keyboard& keyboard, bool wait) {

@@ -4,6 +4,7 @@
 // session (`keyboard.session` null) nothing is shown and no key read.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "console/keys.h"
@@ -19,6 +20,12 @@ void ShowScreen(TextScreen& screen, Keyboard& keyboard);
 // with output redirected to a pipe, the lines ended so far. Signals are left to the next key wait.
 // Ends the run as ShowScreen does when standard output fails.
 void ShowScreenBeforeFiles(TextScreen& screen, Keyboard& keyboard);
+
+// Shows `screen` and pauses for `pause` while file work waits for the host (a file that another
+// program keeps locked), taking in the keys typed meanwhile for the next key wait; a key ends the
+// pause early. Ends the run on a stop signal as ShowScreen does, and with "*Break*" when the break
+// (Ctrl-C or Ctrl-Break) is typed, which is taken. Without a session, no pause.
+void PauseForFiles(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds pause);
 
 // Takes into `keyboard`'s queue what its source has ready; when `wait`, first shows `screen` and
 // waits until something comes. Ends the run on a stop signal, a terminal that has gone away (as

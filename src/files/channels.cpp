@@ -14,7 +14,6 @@
 #include "files/dos_names.h"
 #include "files/host_mapping.h"
 #include "platform/host/host_files.h"
-#include "platform/terminal/host_wait.h"
 
 namespace {
 
@@ -48,39 +47,35 @@ void CreateEmptyFile(const std::string& path, OpenMode mode, const CallSite& sit
   if (failure != HostCondition::None) RaiseError(CreateFailureError(failure, mode), site);
 }
 
-// Another open holds the log's lock: another run of the program, which holds it for the time of
-// one line, or another program, which may hold it for good. The lock is tried again at growing
-// intervals, with the screen standing and signals and the break acted on, until `lockWait` has
-// passed since the first try; then the open fails as a lock violation does.
-HostOpen WaitForLock(HostOpen opened, std::chrono::milliseconds lockWait, const CallSite& site) {
-  using std::chrono::steady_clock;
-  steady_clock::time_point deadline = steady_clock::now() + lockWait;
-  std::chrono::milliseconds pause = kFirstLockPause;
-  while (opened.failure == HostCondition::SharingViolation && opened.handle >= 0) {
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
-    if (left.count() <= 0) {
-      CloseHostFile(opened.handle);
-      RaiseError(OpenFailureError(HostCondition::SharingViolation, OpenMode::Append), site);
-    }
-    if (PauseForHost(std::min(pause, left))) {
-      CloseHostFile(opened.handle);
-      BreakStop();
-    }
-    pause = std::min(pause * 2, kLongestLockPause);
-    opened = LockHostFile(opened.handle);
+// Another open holds the file's lock (another run of the program, for one line, or another
+// program, maybe for good): the handle is closed, and the caller pauses for `wait.pause` and
+// tries again, until the pauses have added up to `wait.limit`; then the open fails as a lock
+// violation does. Without `wait`, at once. The pauses grow from the first to the longest, so that
+// a line of another run is waited for about as long as it takes, a lock held on looked at some
+// twenty times a second.
+void AwaitLock(int handle, LockWait* wait, const CallSite& site) {
+  CloseHostFile(handle);
+  if (wait == nullptr || wait->waited >= wait->limit) {
+    RaiseError(OpenFailureError(HostCondition::SharingViolation, OpenMode::Append), site);
   }
-  return opened;
+  wait->pause =
+      wait->pause.count() == 0 ? kFirstLockPause : std::min(wait->pause * 2, kLongestLockPause);
+  wait->pause = std::min(wait->pause, wait->limit - wait->waited);
+  wait->waited += wait->pause;
 }
 
 // `path` opened for `mode`, with the creation and the retries of the modes that write; `created`
 // is set on the open that follows a creation. Append mode takes the file's lock: another run
 // appending to the same log waits until this line is written and the file closed, so that
 // neither finds the end before the other's line is there.
-HostOpen OpenFile(const std::string& path, OpenMode mode, bool created,
-                  std::chrono::milliseconds lockWait, const CallSite& site) {
+HostOpen OpenFile(const std::string& path, OpenMode mode, bool created, LockWait* lockWait,
+                  const CallSite& site) {
   HostAccess access = mode == OpenMode::Read ? HostAccess::ReadOnly : HostAccess::ReadWrite;
   HostOpen opened = OpenHostFile(path, access, mode == OpenMode::Append);
-  if (opened.handle >= 0) opened = WaitForLock(opened, lockWait, site);
+  if (opened.handle >= 0 && opened.failure == HostCondition::SharingViolation) {
+    AwaitLock(opened.handle, lockWait, site);
+    return {-1, HostCondition::SharingViolation};
+  }
   if (opened.handle >= 0) return opened;
   HostCondition condition = opened.failure;
   if (IsDenial(condition) && mode == OpenMode::Write) {
@@ -255,17 +250,19 @@ int CutBehindWrittenBytes(FileChannel& channel) {
 
 }  // namespace
 
-void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength,
-                 std::chrono::milliseconds lockWait, CallSite site) {
+bool OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength,
+                 LockWait* lockWait, CallSite site) {
   std::string resolved = ResolveFileName(name, site);
   if (number < 1 || number > kLastChannelNumber) RaiseError(kBadFileNameOrNumber, site);
   if (channelTable[number]) RaiseError(kFileAlreadyOpen, site);
   if (IsTextOutput(mode) && HeldOpen(resolved)) RaiseError(kFileAlreadyOpen, site);
   HostOpen opened = OpenFile(MapToHostPath(resolved, site), mode, false, lockWait, site);
+  if (opened.handle < 0) return false;  // the lock is held: the caller pauses and tries again
   FileChannel& channel =
       EnterChannel(number, mode, opened.handle, std::move(resolved), recordLength, site);
   if (mode == OpenMode::Append) PositionForAppend(channel, opened.size, site);
   if (mode == OpenMode::Write) channel.oldSize = opened.size;
+  return true;
 }
 
 void CloseChannel(int number, CallSite site) {

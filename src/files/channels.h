@@ -30,6 +30,14 @@ inline constexpr int kLogChannelNumber = 4;
 // is another program's that keeps it, and the user is not left before a screen that has stopped.
 inline constexpr std::chrono::milliseconds kLockWait{3000};
 
+// An append's wait for the file's lock, across the tries of one open: how long it may pause in
+// all, how long it has paused, and the pause its caller makes before the next try.
+struct LockWait {
+  std::chrono::milliseconds limit = kLockWait;
+  std::chrono::milliseconds waited{0};
+  std::chrono::milliseconds pause{0};
+};
+
 // What ReadByte gives at the end of a file's text.
 inline constexpr int kEndOfFile = -1;
 
@@ -59,15 +67,16 @@ struct FileChannel {
 // access where more is denied; append mode writes from the end of the file or from the first
 // Ctrl-Z in its last 128 bytes that does not lie inside the name of a whole log line, and holds
 // the file's lock from before that search until the close, so that appends of two runs to one
-// file take turns; a lock that another open holds is waited for up to `lockWait`, the screen
-// shown and signals and the break (which ends the run with "*Break*") acted on. Fails with
-// the name errors of ResolveFileName, 52 for a number outside 1 to 255, 55 when the number is busy
-// or, in write and append mode, the same file is open on another channel, 7 without memory for the
-// buffer, 70 when the lock is still held after `lockWait`, and the open and creation errors of
-// the host tables (53, 67, 68, 70, 71, 75, 76, ...). On failure the number stays free.
-void OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength = 0,
-                 std::chrono::milliseconds lockWait = kLockWait,
-                 CallSite site = CallSite::current());
+// file take turns. While another open holds the lock, the open gives false with the number still
+// free and the file closed, `lockWait->pause` set to the pause its caller makes (the screen
+// shown, signals and the break acted on) before it tries again with the same `lockWait`. Fails
+// with the name errors of ResolveFileName, 52 for a number outside 1 to 255, 55 when the number
+// is busy or, in write and append mode, the same file is open on another channel, 7 without
+// memory for the buffer, 70 when the lock is still held once the pauses have added up to
+// `lockWait->limit` (at once without `lockWait`), and the open and creation errors of the host
+// tables (53, 67, 68, 70, 71, 75, 76, ...). On failure the number stays free.
+bool OpenChannel(int number, const std::string& name, OpenMode mode, int recordLength = 0,
+                 LockWait* lockWait = nullptr, CallSite site = CallSite::current());
 
 // Writes a write or append channel's pending bytes, closes the file and frees the number; a
 // write-mode file loses its old bytes behind the new ones here. A number that is not open is

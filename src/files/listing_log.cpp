@@ -13,11 +13,11 @@ void WriteBytes(int channel, const std::string& bytes, const CallSite& site) {
 
 }  // namespace
 
-void AppendLogLine(const std::string& entryName, std::uint8_t fileNumber,
-                   std::chrono::milliseconds lockWait) {
-  OpenChannel(kLogChannelNumber, kLogName, OpenMode::Append, 0, lockWait);
+bool AppendLogLine(const std::string& entryName, std::uint8_t fileNumber, LockWait& wait) {
+  if (!OpenChannel(kLogChannelNumber, kLogName, OpenMode::Append, 0, &wait)) return false;
   WriteDelimitedLine(kLogChannelNumber, {entryName, FileNumberText(fileNumber)});
   CloseChannel(kLogChannelNumber);
+  return true;
 }
 
 void WriteDelimitedLine(int channel, const std::vector<std::string>& texts, CallSite site) {

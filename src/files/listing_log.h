@@ -2,7 +2,6 @@
 // shows, appended run after run and never rewritten.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,10 +12,10 @@
 // Appends the line of one shown entry to "dte.fle" on channel 4: its 16-byte name and its file
 // number in decimal, each in double quotes, a comma between them, CR LF after. The file is
 // opened and closed around the line, so the line is on disk on return; a missing log is created.
-// Another program's lock on the log is waited for up to `lockWait`. Fails as OpenChannel and
+// While another open holds the log's lock, false with nothing written: the caller pauses for
+// `wait.pause` and calls again with the same `wait` (OpenChannel). Fails as OpenChannel and
 // CloseChannel do (75 for a read-only log, 70 for a lock held on, 61 for a full disk, ...).
-void AppendLogLine(const std::string& entryName, std::uint8_t fileNumber,
-                   std::chrono::milliseconds lockWait = kLockWait);
+bool AppendLogLine(const std::string& entryName, std::uint8_t fileNumber, LockWait& wait);
 
 // Writes `texts` on `channel` as one line: each text's bytes unchanged between double quotes,
 // a comma between two texts, CR LF after the last. Fails as WriteByte does, at `site`.

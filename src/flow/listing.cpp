@@ -76,6 +76,17 @@ void WriteEntryRow(TextScreen& screen, float entryCounter, const MasterRecord& e
   WriteText(screen, LeftPart(entry.ticker, 11), true);
 }
 
+// Appends the entry's line to the log. The row stands on the screen while the line waits for the
+// disk; while another program holds the log's lock, the listing pauses between the tries of the
+// line with the screen shown, acting on signals and the break, until the log refuses with 70.
+void LogEntry(TextScreen& screen, Keyboard& keyboard, const MasterRecord& entry) {
+  ShowScreenBeforeFiles(screen, keyboard);
+  LockWait wait;
+  while (!AppendLogLine(entry.entryName, entry.fileNumber, wait)) {
+    PauseForFiles(screen, keyboard, wait.pause);
+  }
+}
+
 // Shows entries until the limit is passed, a name begins with byte 0, or Escape is pressed at a
 // page wait.
 void ListEntries(TextScreen& screen, Keyboard& keyboard, float limit) {
@@ -87,9 +98,7 @@ void ListEntries(TextScreen& screen, Keyboard& keyboard, float limit) {
     MasterRecord entry = RecordFields(kDirectoryChannelNumber);
     if (FirstCharCode(entry.entryName) == 0) return;
     WriteEntryRow(screen, entryCounter, entry);
-    // The row stands on the screen while its log line waits for the disk.
-    ShowScreenBeforeFiles(screen, keyboard);
-    AppendLogLine(entry.entryName, entry.fileNumber);
+    LogEntry(screen, keyboard, entry);
     if (++pageCounter == kEntriesPerPage) {
       if (StringsEqual(ReadKey(screen, keyboard), CharFromCode(kEscape))) return;
       pageCounter = 0;

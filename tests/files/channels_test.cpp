@@ -325,7 +325,10 @@ TEST_F(Channels, EachFailingCallOfTheProgramHasItsOwnAddress) {
   EXPECT_EQ(masterIsADirectory.first, 75);
   auto noSuchDirectory = RaisedAt([] { OpenDirectoryFile("c:\\nosuch\\"); });
   EXPECT_EQ(noSuchDirectory, std::make_pair(76, masterIsADirectory.second));  // the same call
-  auto logIsADirectory = RaisedAt([] { AppendLogLine(std::string(16, 'A'), 1); });
+  auto logIsADirectory = RaisedAt([] {
+    LockWait wait;
+    AppendLogLine(std::string(16, 'A'), 1, wait);
+  });
   EXPECT_EQ(logIsADirectory.first, 75);
   ImmutableGuard readOnly(tree.Path("default.pth"));
   std::set<std::uint32_t> addresses = {missingPathFile.second, emptyPathFile.second,

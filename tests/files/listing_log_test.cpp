@@ -16,7 +16,6 @@
 
 #include "files/channels.h"
 #include "platform/host/host_paths.h"
-#include "platform/terminal/signals.h"
 #include "support/test_support.h"
 
 namespace {
@@ -36,6 +35,21 @@ std::string Line(const std::string& text, int number) {
   return "\"" + Name(text) + "\",\"" + std::to_string(number) + "\"\r\n";
 }
 
+// Appends the line as the listing does, pausing between tries while another program holds the
+// log's lock; `onHeld` is called after each try that found it held.
+template <typename OnHeld>
+void Append(const std::string& name, int number, std::chrono::milliseconds limit, OnHeld onHeld) {
+  LockWait wait{limit};
+  while (!AppendLogLine(name, static_cast<std::uint8_t>(number), wait)) {
+    onHeld();
+    usleep(static_cast<useconds_t>(wait.pause.count() * 1000));
+  }
+}
+
+void Append(const std::string& name, int number) {
+  Append(name, number, kLockWait, [] {});
+}
+
 // Whether process `pid` has the file `path` open.
 bool HasOpen(pid_t pid, const std::string& path) {
   std::error_code ignored;
@@ -46,14 +60,10 @@ bool HasOpen(pid_t pid, const std::string& path) {
   return false;
 }
 
-// What another program that holds a lock on the log does once this process waits for it.
-enum class OnWait { Hold, LetGo, SendTerm };
-
 // Another program holding a write lock on all of `path` (as lockf takes it), in a process of its
-// own, until it goes; what it does once process `waiter` has the file open while it waits for the
-// lock is `onWait`.
+// own, until it lets go or the holder goes.
 struct LockHolder {
-  LockHolder(const std::string& path, OnWait onWait, pid_t waiter = getpid()) {
+  explicit LockHolder(const std::string& path) {
     int ready[2];
     if (pipe(ready) != 0) return;
     child = fork();
@@ -62,9 +72,6 @@ struct LockHolder {
       int handle = open(path.c_str(), O_RDWR | O_CLOEXEC);
       if (handle < 0 || lockf(handle, F_LOCK, 0) != 0) _exit(1);
       [[maybe_unused]] ssize_t told = write(ready[1], "L", 1);
-      while (onWait == OnWait::Hold || !HasOpen(waiter, path)) usleep(1000);
-      if (onWait == OnWait::LetGo) _exit(0);
-      kill(waiter, SIGTERM);
       pause();
       _exit(0);
     }
@@ -73,10 +80,12 @@ struct LockHolder {
     locked = read(ready[0], &byte, 1) == 1;
     close(ready[0]);
   }
-  ~LockHolder() {
+  ~LockHolder() { LetGo(); }
+  void LetGo() {
     if (child <= 0) return;
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
+    child = -1;
   }
   pid_t child = -1;
   bool locked = false;
@@ -98,15 +107,15 @@ struct BindMount {
 
 TEST_F(ListingLog, OneLinePerEntryInItsByteForm) {
   EXPECT_FALSE(HostEntryExists(tree.Path("dte.fle")));
-  AppendLogLine(Name("ABC"), 12);
+  Append(Name("ABC"), 12);
   EXPECT_EQ(Log(), "\"ABC             \",\"12\"\r\n");
   EXPECT_EQ(Log().size(), 25u);
   EXPECT_FALSE(IsChannelOpen(4));
-  AppendLogLine(Name("X"), 0);
-  AppendLogLine(Name("Y"), 255);
+  Append(Name("X"), 0);
+  Append(Name("Y"), 255);
   // Nothing in a name is escaped or dropped: NUL, quote, comma, byte 255, Ctrl-Z.
   const std::string odd = Name(std::string("A\0\",B\xFF\x1A", 7));
-  AppendLogLine(odd, 7);
+  Append(odd, 7);
   EXPECT_EQ(Log(),
             "\"ABC             \",\"12\"\r\n"
             "\"X               \",\"0\"\r\n"
@@ -133,17 +142,17 @@ TEST_F(ListingLog, LinesFollowWhatTheLogHolds) {
   };
   for (const Case& c : cases) {
     WriteHostFile(tree.Path("dte.fle"), c.log);
-    AppendLogLine(Name("ABC"), 1);
+    Append(Name("ABC"), 1);
     EXPECT_EQ(Log(), c.result) << c.log;
   }
 }
 
 TEST_F(ListingLog, ACtrlZInALoggedNameNeverCostsALine) {
   const std::string zName = "AB" + kZ + "CD" + std::string(11, ' ');
-  AppendLogLine(Name("FIRST"), 1);
-  AppendLogLine(zName, 2);
-  AppendLogLine(Name("LAST"), 3);
-  AppendLogLine(zName, 4);
+  Append(Name("FIRST"), 1);
+  Append(zName, 2);
+  Append(Name("LAST"), 3);
+  Append(zName, 4);
   EXPECT_EQ(Log(), "\"FIRST           \",\"1\"\r\n\"" + zName + "\",\"2\"\r\n" +
                        "\"LAST            \",\"3\"\r\n\"" + zName + "\",\"4\"\r\n");
 }
@@ -152,7 +161,7 @@ TEST_F(ListingLog, AReadOnlyLogStopsWithPathFileAccessError) {
   WriteHostFile(tree.Path("dte.fle"), "\"OLD             \",\"9\"\r\n");
   ImmutableGuard readOnly(tree.Path("dte.fle"));
   if (!readOnly.applied) GTEST_SKIP() << "no immutable flag on this file system";
-  EXPECT_EQ(RaisedError([] { AppendLogLine(Name("ABC"), 1); }), 75);
+  EXPECT_EQ(RaisedError([] { Append(Name("ABC"), 1); }), 75);
   EXPECT_FALSE(IsChannelOpen(4));
   EXPECT_EQ(Log(), "\"OLD             \",\"9\"\r\n");
 }
@@ -184,7 +193,7 @@ TEST_F(ListingLog, ALineCutShortIsTakenBackWhole) {
   for (const Case& c : cases) {
     WriteHostFile(tree.Path("dte.fle"), c.log);
     int status = InChildWithFileSizeLimit(c.sizeLimit, [] {
-      int error = RaisedError([] { AppendLogLine(Name("NEW ENTRY"), 12); });
+      int error = RaisedError([] { Append(Name("NEW ENTRY"), 12); });
       return IsChannelOpen(4) ? 1 : error;
     });
     EXPECT_EQ(status, 61) << c.sizeLimit;
@@ -200,7 +209,7 @@ TEST_F(ListingLog, ALineCutShortByAFullDiskIsTakenBackWhole) {
   WriteHostFile(tree.Path("small/dte.fle"), old);
   FillFileSystem(tree.Path("small"));
   SetStartDirectory(tree.Path("small"));
-  EXPECT_EQ(RaisedError([] { AppendLogLine(Name("NEW ENTRY"), 12); }), 61);
+  EXPECT_EQ(RaisedError([] { Append(Name("NEW ENTRY"), 12); }), 61);
   EXPECT_FALSE(IsChannelOpen(4));
   EXPECT_EQ(ReadHostFile(tree.Path("small/dte.fle")), old);
 }
@@ -217,7 +226,7 @@ TEST_F(ListingLog, TwoRunsAtOnceLoseNoLine) {
       close(go[1]);
       if (read(go[0], &ready, 1) != 0) _exit(2);  // both start when the pipe closes
       for (int i = 0; i < kLinesEach; ++i) {
-        if (RaisedError([&] { AppendLogLine(Name(letter + std::to_string(i)), i % 256); })) {
+        if (RaisedError([&] { Append(Name(letter + std::to_string(i)), i % 256); })) {
           _exit(1);
         }
       }
@@ -258,45 +267,34 @@ TEST_F(ListingLog, TwoRunsAtOnceLoseNoLine) {
 TEST_F(ListingLog, ALockHeldOnIsWaitedForThenStopsWithPermissionDenied) {
   const std::string old = Line("OLD", 9);
   WriteHostFile(tree.Path("dte.fle"), old);
-  LockHolder holder(tree.Path("dte.fle"), OnWait::Hold);
+  LockHolder holder(tree.Path("dte.fle"));
   ASSERT_TRUE(holder.locked);
-  EXPECT_EQ(RaisedError([] { AppendLogLine(Name("NEW"), 1, std::chrono::milliseconds(30)); }), 70);
+  std::chrono::milliseconds paused{0};
+  LockWait wait{std::chrono::milliseconds(200)};
+  EXPECT_EQ(RaisedError([&] {
+              while (!AppendLogLine(Name("NEW"), 1, wait)) paused += wait.pause;
+            }),
+            70);
+  EXPECT_EQ(paused, wait.limit);  // the pauses, growing, add up to the wait
   EXPECT_FALSE(IsChannelOpen(4));
   EXPECT_FALSE(HasOpen(getpid(), tree.Path("dte.fle")));
   EXPECT_EQ(Log(), old);
+  EXPECT_EQ(RaisedError([] { OpenChannel(4, "dte.fle", OpenMode::Append); }), 70);  // no wait
 }
 
-// The holder lets go only once the line waits for it, however long that takes to come about; the
-// line then takes its turn.
+// The holder lets go once the line has found the lock held; the line then takes its turn.
 TEST_F(ListingLog, ALockLetGoWhileTheLineWaitsIsTakenInTurn) {
   const std::string old = Line("OLD", 9);
   WriteHostFile(tree.Path("dte.fle"), old);
-  LockHolder holder(tree.Path("dte.fle"), OnWait::LetGo);
+  LockHolder holder(tree.Path("dte.fle"));
   ASSERT_TRUE(holder.locked);
-  EXPECT_EQ(RaisedError([] { AppendLogLine(Name("NEW"), 1, std::chrono::minutes(5)); }), 0);
+  int held = 0;
+  Append(Name("NEW"), 1, std::chrono::minutes(5), [&] {
+    ++held;
+    holder.LetGo();
+  });
+  EXPECT_EQ(held, 1);
   EXPECT_EQ(Log(), old + Line("NEW", 1));
-}
-
-// A stop signal that comes while the line waits for the lock ends the run at once, through the
-// common ending, with nothing written.
-TEST_F(ListingLog, AStopSignalEndsTheWaitForALock) {
-  const std::string old = Line("OLD", 9);
-  WriteHostFile(tree.Path("dte.fle"), old);
-  pid_t waiter = fork();
-  if (waiter == 0) {
-    if (!InstallSignalHandlers(-1, nullptr)) _exit(2);
-    int result = 3;
-    {
-      LockHolder holder(tree.Path("dte.fle"), OnWait::SendTerm);
-      RunStop stop = StopOf([] { AppendLogLine(Name("NEW"), 1, std::chrono::minutes(5)); });
-      if (holder.locked) result = stop.signal == SIGTERM && !IsChannelOpen(4) ? 0 : 1;
-    }
-    _exit(result);
-  }
-  int status = -1;
-  waitpid(waiter, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(Log(), old);
 }
 
 // Drive C: is the path it was started in: once that path names another directory, with a log of
@@ -309,7 +307,7 @@ TEST_F(ListingLog, TheNextLineGoesToTheDirectoryThePathNamesNow) {
     std::string start = other.Path("parent/c");
     MakeHostDirectory(start);
     SetStartDirectory(start);
-    AppendLogLine(Name("FIRST"), 1);
+    Append(Name("FIRST"), 1);
     std::string now = mounted ? other.Path("mounted") : start;
     std::optional<BindMount> over;
     if (mounted) {
@@ -324,7 +322,7 @@ TEST_F(ListingLog, TheNextLineGoesToTheDirectoryThePathNamesNow) {
       MakeHostDirectory(start);
       WriteHostFile(start + "/DTE.FLE", old);
     }
-    AppendLogLine(Name("SECOND"), 2);
+    Append(Name("SECOND"), 2);
     EXPECT_EQ(ReadHostFile(start + "/DTE.FLE"), old + Line("SECOND", 2)) << mounted;
     EXPECT_FALSE(HostEntryExists(start + "/dte.fle")) << mounted;
     over.reset();

@@ -201,6 +201,20 @@ void TakeStartAnswers(TerminalSession& session) {
   UpdateCrashRestore(session);
 }
 
+SessionStop PollKeysFor(TerminalSession& session, TextScreen& screen, Keyboard& keyboard,
+                        int timeoutMs) {
+  bool terminal = keyboard.source == KeySource::Terminal;
+  SessionStop stop;
+  short events = WaitReadable(session, screen, terminal ? session.ttyFd : -1, timeoutMs, stop);
+  if (StopsRun(stop)) return stop;
+  if (events & POLLIN) {
+    if (!TakeTerminalInput(session, keyboard.queue)) return {SIGHUP};
+  } else if (events & (POLLHUP | POLLERR)) {
+    return {SIGHUP};  // the terminal has gone away
+  }
+  return {};
+}
+
 void ReturnUntakenInput(Keyboard& keyboard) {
   if (keyboard.source != KeySource::Input || keyboard.queue.empty()) return;
   // Bytes read but not taken go back to a file that can be positioned.

@@ -23,6 +23,13 @@ inline constexpr int kKeySequenceWaitMs = 50;
 // presentation.
 SessionStop PollKeys(TerminalSession& session, TextScreen& screen, Keyboard& keyboard, bool wait);
 
+// Waits up to `timeoutMs` for a key on the terminal or a signal while the run waits for the host,
+// and takes in what the terminal has sent by then (one byte; redirected input is left for the
+// key waits). Gives the stop of a stop signal that arrives, SIGHUP's for a terminal that has gone
+// away; on a job-control signal the run is stopped and continued, and `screen` drawn again.
+SessionStop PollKeysFor(TerminalSession& session, TextScreen& screen, Keyboard& keyboard,
+                        int timeoutMs);
+
 // At the end of a run: redirected input from a file that can be positioned is put back to the
 // first byte that the run has not taken.
 void ReturnUntakenInput(Keyboard& keyboard);
