@@ -4,13 +4,16 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
+
 #include <unistd.h>
+#include <csignal>
 
 #include <cstdlib>
 #include <string>
 
 #include "e2e/listing_fixture.h"
 #include "e2e/pty_harness.h"
+#include "support/lock_holder.h"
 #include "support/screen_texts.h"
 
 namespace {
@@ -29,18 +32,6 @@ RunOptions WithUpperCaseFiles(const std::vector<MasterEntry>& entries) {
 bool Exists(const std::string& path) {
   return access(path.c_str(), F_OK) == 0;
 }
-
-// Holds a write lock on all of `path`, as lockf takes it, until it goes.
-struct HeldLock {
-  explicit HeldLock(const std::string& path) : handle(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-    locked = handle >= 0 && lockf(handle, F_LOCK, 0) == 0;
-  }
-  ~HeldLock() {
-    if (handle >= 0) close(handle);
-  }
-  int handle;
-  bool locked = false;
-};
 
 bool StraceWorks() {
   return std::system("strace -o /dev/null true 2>/dev/null") == 0;
@@ -144,7 +135,7 @@ TEST(FileFaults, ALogLockedByAnotherProgramStopsAfterTheFirstRow) {
     RunOptions options = Listing("data\\", "data", entries);
     std::string log = options.directory + "/dte.fle";
     WriteFile(log, kOldLine);
-    HeldLock lock(log);
+    LockHolder lock(log);
     ASSERT_TRUE(lock.locked);
     ProgramRun run(options);
     ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << RowText(*run, 13);
@@ -161,5 +152,37 @@ TEST(FileFaults, ALogLockedByAnotherProgramStopsAfterTheFirstRow) {
     ASSERT_TRUE(WaitForExit(*run));
     EXPECT_EQ(run->status, c.status);
     EXPECT_EQ(ReadFile(log), kOldLine);
+  }
+}
+
+// A stop signal that comes while the log line waits for the lock ends the run at once through the
+// common ending: the second try of the line is held up until the signal is sent, so that it comes
+// while the line waits, however slow the machine.
+TEST(FileFaults, StopSignalsEndTheWaitForALockedLog) {
+  std::vector<MasterEntry> entries = Entries(3);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    RunOptions options = Listing("data\\", "data", entries);
+    std::string log = options.directory + "/dte.fle";
+    WriteFile(log, kOldLine);
+    LockHolder lock(log);
+    ASSERT_TRUE(lock.locked);
+    OpenGate gate(options.directory);
+    if (gate.group < 0) GTEST_SKIP() << "fanotify is not available here";
+    ProgramRun run(options);
+    ASSERT_TRUE(gate.HoldOpenOf(*run, "/default.pth"));
+    gate.LetHeld();
+    ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << RowText(*run, 13);
+    SendKeys(*run, "\r");
+    ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));  // the first try, which finds the lock held
+    gate.LetHeld();
+    ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));  // the second, after a pause
+    kill(run->pid, signal);
+    gate.LetAll();
+    ASSERT_TRUE(WaitForExit(*run)) << signal;
+    EXPECT_EQ(run->status, 128 + signal);
+    EXPECT_EQ(RowText(*run, 6), EntryRow(0, entries[0]));
+    EXPECT_EQ(RowText(*run, 8), Blank(80));  // no report
+    EXPECT_EQ(ReadFile(log), kOldLine);
+    ExpectModesGivenBack(*run);
   }
 }

@@ -1,8 +1,14 @@
 // What the listing's end-to-end tests share: a start directory with a data path and its master,
-// the rows and log lines its entries give, and the way through the dialogue to the first page.
+// the rows and log lines its entries give, the way through the dialogue to the first page, and a
+// gate that holds up the opens of files as a slow disk would.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,3 +65,59 @@ inline void PassDialogue(TerminalRun& run) {
   SendKeys(run, "\r");
   ASSERT_TRUE(WaitForText(run, 23, 15, "  PRESS ANY KEY TO SCROLL")) << RowText(run, 23);
 }
+
+// Holds up the opens of files in one directory, as a slow disk would: every open waits until the
+// test lets it go. Closing the group lets every open still held go on.
+struct OpenGate {
+  int group = -1;
+  int held = -1;  // the event's descriptor of an open being held
+
+  explicit OpenGate(const std::string& directory) {
+    group = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
+    if (group >= 0 && fanotify_mark(group, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD,
+                                    AT_FDCWD, directory.c_str()) != 0) {
+      close(group);
+      group = -1;
+    }
+  }
+  ~OpenGate() {
+    if (held >= 0) Let(held);
+    if (group >= 0) close(group);
+  }
+  void Let(int fd) {
+    struct fanotify_response response = {fd, FAN_ALLOW};
+    [[maybe_unused]] ssize_t written = write(group, &response, sizeof response);
+    close(fd);
+  }
+  // Lets every open go on, pumping the terminal, until one of a file whose name ends in `name`
+  // comes, which is held; false when the program stalls before.
+  bool HoldOpenOf(TerminalRun& run, const std::string& name) {
+    for (ProgressWatch watch = WatchProgress(run); !Stalled(run, watch);) {
+      struct pollfd fd = {group, POLLIN, 0};
+      if (poll(&fd, 1, 20) > 0) {
+        struct fanotify_event_metadata event;
+        if (read(group, &event, sizeof event) != sizeof event) continue;
+        char path[4096] = {};
+        std::string link = "/proc/self/fd/" + std::to_string(event.fd);
+        ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
+        std::string opened(path, length > 0 ? static_cast<std::size_t>(length) : 0);
+        if (opened.size() >= name.size() &&
+            opened.compare(opened.size() - name.size(), name.size(), name) == 0) {
+          held = event.fd;
+          return true;
+        }
+        Let(event.fd);
+      }
+      Pump(run, 0);
+    }
+    return false;
+  }
+  void LetHeld() {
+    Let(held);
+    held = -1;
+  }
+  void LetAll() {
+    close(group);
+    group = -1;
+  }
+};

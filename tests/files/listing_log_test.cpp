@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +15,7 @@
 
 #include "files/channels.h"
 #include "platform/host/host_paths.h"
+#include "support/lock_holder.h"
 #include "support/test_support.h"
 
 namespace {
@@ -59,37 +59,6 @@ bool HasOpen(pid_t pid, const std::string& path) {
   }
   return false;
 }
-
-// Another program holding a write lock on all of `path` (as lockf takes it), in a process of its
-// own, until it lets go or the holder goes.
-struct LockHolder {
-  explicit LockHolder(const std::string& path) {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    child = fork();
-    if (child == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
-      int handle = open(path.c_str(), O_RDWR | O_CLOEXEC);
-      if (handle < 0 || lockf(handle, F_LOCK, 0) != 0) _exit(1);
-      [[maybe_unused]] ssize_t told = write(ready[1], "L", 1);
-      pause();
-      _exit(0);
-    }
-    char byte = 0;
-    close(ready[1]);
-    locked = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-  }
-  ~LockHolder() { LetGo(); }
-  void LetGo() {
-    if (child <= 0) return;
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    child = -1;
-  }
-  pid_t child = -1;
-  bool locked = false;
-};
 
 // Mounts directory `from` over directory `to` for the guard's lifetime.
 struct BindMount {

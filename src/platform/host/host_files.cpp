@@ -6,7 +6,6 @@
 
 #include <cerrno>
 
-
 namespace {
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;

@@ -13,7 +13,6 @@
 #include <string_view>
 #include <utility>
 
-
 namespace {
 
 // A cheap test that lets most entries of a directory be passed over without converting their
