@@ -266,10 +266,10 @@ TEST_F(ListingLog, ALockLetGoWhileTheLineWaitsIsTakenInTurn) {
   EXPECT_EQ(Log(), old + Line("NEW", 1));
 }
 
-// Drive C: is the path it was started in: once that path names another directory, with a log of
-// another spelling in it, the next line goes to that log, and no second log is made beside it.
-// Neither a mount over the path nor a rename of its parent tells the old directory's watch.
-TEST_F(ListingLog, TheNextLineGoesToTheDirectoryThePathNamesNow) {
+// Drive C: is the directory the run started in: once its path names another directory (one
+// mounted over it, or one made anew where it was moved away) with a log of another spelling in
+// it, the lines go on in drive C:'s own log, and nothing is made or written in the other.
+TEST_F(ListingLog, LinesGoOnInTheStartDirectoryWhateverItsPathNamesLater) {
   const std::string old = Line("OLD", 9);
   for (bool mounted : {true, false}) {
     TempTree other;
@@ -277,12 +277,11 @@ TEST_F(ListingLog, TheNextLineGoesToTheDirectoryThePathNamesNow) {
     MakeHostDirectory(start);
     SetStartDirectory(start);
     Append(Name("FIRST"), 1);
-    std::string now = mounted ? other.Path("mounted") : start;
     std::optional<BindMount> over;
     if (mounted) {
-      MakeHostDirectory(now);
-      WriteHostFile(now + "/DTE.FLE", old);
-      over.emplace(now, start);
+      MakeHostDirectory(other.Path("mounted"));
+      WriteHostFile(other.Path("mounted/DTE.FLE"), old);
+      over.emplace(other.Path("mounted"), start);
       if (!over->applied) {
         GTEST_SKIP() << "no privilege to mount a directory over another: " << strerror(errno);
       }
@@ -292,10 +291,10 @@ TEST_F(ListingLog, TheNextLineGoesToTheDirectoryThePathNamesNow) {
       WriteHostFile(start + "/DTE.FLE", old);
     }
     Append(Name("SECOND"), 2);
-    EXPECT_EQ(ReadHostFile(start + "/DTE.FLE"), old + Line("SECOND", 2)) << mounted;
+    EXPECT_EQ(ReadHostFile(start + "/DTE.FLE"), old) << mounted;
     EXPECT_FALSE(HostEntryExists(start + "/dte.fle")) << mounted;
     over.reset();
     std::string first = mounted ? start : other.Path("moved/c");
-    EXPECT_EQ(ReadHostFile(first + "/dte.fle"), Line("FIRST", 1)) << mounted;
+    EXPECT_EQ(ReadHostFile(first + "/dte.fle"), Line("FIRST", 1) + Line("SECOND", 2)) << mounted;
   }
 }

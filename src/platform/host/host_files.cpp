@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/host/host_start_directory.h"
+
 namespace {
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -39,14 +41,15 @@ HostOpen PlainFile(int handle) {
 }  // namespace
 
 HostOpen OpenHostFile(const std::string& path, HostAccess access, bool lock) {
-  int handle =
-      RetryInterrupted([&] { return open(path.c_str(), AccessFlags(access) | kOpenFlags); });
+  HostLocation at = LocateHostPath(path);
+  int handle = RetryInterrupted(
+      [&] { return openat(at.directory, at.path.c_str(), AccessFlags(access) | kOpenFlags); });
   if (handle < 0) {
     // A pipe without a reader refuses a write-only open as a missing device would; it is no file
     // all the same, and refuses as a directory does.
     int error = errno;
     struct stat status;
-    if (RetryInterrupted([&] { return stat(path.c_str(), &status); }) == 0 &&
+    if (RetryInterrupted([&] { return fstatat(at.directory, at.path.c_str(), &status, 0); }) == 0 &&
         !S_ISREG(status.st_mode)) {
       error = EISDIR;
     }
@@ -69,8 +72,9 @@ HostOpen LockHostFile(int handle) {
 }
 
 HostCondition CreateHostFile(const std::string& path) {
-  int handle =
-      RetryInterrupted([&] { return open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666); });
+  HostLocation at = LocateHostPath(path);
+  int handle = RetryInterrupted(
+      [&] { return openat(at.directory, at.path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666); });
   if (handle < 0) return ConditionOfOpenError(errno);
   close(handle);
   return HostCondition::None;

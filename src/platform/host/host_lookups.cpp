@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/host/host_start_directory.h"
+
 namespace {
 
 // A cheap test that lets most entries of a directory be passed over without converting their
@@ -165,14 +167,20 @@ void Remember(RememberedLookup lookup) {
 // The remembered lookup that still answers for the directory `directory` names now: a watched one
 // while the path names the same directory, one without a watch while its times are the same too.
 // A mount over the path, or a directory made anew where another was moved away (its parent
-// renamed, say), sends no event to the old directory's watch: the path is looked at each time.
+// renamed, say), sends no event to the old directory's watch: the path is looked at each time,
+// but for drive C:'s own directory, which is reached through its handle.
 const RememberedLookup* StillRemembered(const std::string& directory, char key) {
   auto found = std::find_if(
       gRememberedLookups.begin(), gRememberedLookups.end(),
       [&](const RememberedLookup& old) { return old.directory == directory && old.key == key; });
   if (found == gRememberedLookups.end()) return nullptr;
+  // Drive C: is reached through the handle of its directory: the same directory every time.
+  if (found->watch >= 0 && IsStartDirectory(directory)) return &*found;
+  HostLocation at = LocateHostPath(directory);
   struct stat status;
-  if (RetryInterrupted([&] { return stat(directory.c_str(), &status); }) != 0) return nullptr;
+  if (RetryInterrupted([&] { return fstatat(at.directory, at.path.c_str(), &status, 0); }) != 0) {
+    return nullptr;
+  }
   DirectoryStamp stamp = StampOf(status);
   bool answers =
       found->watch >= 0 ? SameDirectory(found->stamp, stamp) : SameStamp(found->stamp, stamp);
@@ -237,8 +245,10 @@ HostEntries ReadDirectory(const std::string& directory, char first, LookupFaults
   // The clock is read first: times that are settled now are settled for every later change.
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  int handle = RetryInterrupted(
-      [&] { return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC); });
+  HostLocation at = LocateHostPath(directory);
+  int handle = RetryInterrupted([&] {
+    return openat(at.directory, at.path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  });
   if (handle < 0) {
     HostCondition condition = ConditionOfHostError(errno);
     return {{}, IsDriveFailure(condition) ? condition : HostCondition::None};

@@ -1,5 +1,6 @@
 #include "platform/host/host_paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "platform/host/host_lookups.h"
+#include "platform/host/host_start_directory.h"
 #include "values/pc_characters.h"
 
 namespace {
@@ -29,15 +31,6 @@ constexpr Drive kDrives[] = {
     {'Z', DriveKind::HostRoot},
 };
 
-std::string& StartDirectory() {
-  static std::string directory;
-  if (directory.empty()) {
-    std::vector<char> buffer(4096);
-    directory = getcwd(buffer.data(), buffer.size()) != nullptr ? buffer.data() : ".";
-  }
-  return directory;
-}
-
 const Drive* FindDrive(char letter) {
   auto found = std::find_if(std::begin(kDrives), std::end(kDrives),
                             [letter](const Drive& drive) { return drive.letter == letter; });
@@ -49,7 +42,8 @@ const Drive* FindDrive(char letter) {
 void SetStartDirectory(const std::string& hostDir) {
   std::string directory = hostDir;
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-  StartDirectory() = directory;
+  MakeStartDirectory(directory);
+  ForgetHostLookups();  // what was remembered under this path may be another directory's
   StartDirectoryWatches();
 }
 
@@ -61,7 +55,7 @@ HostCondition DriveRoot(char drive, std::string& root) {
   const Drive* found = FindDrive(drive);
   if (found == nullptr) return HostCondition::NoSuchDrive;
   if (found->kind == DriveKind::NoMedium) return HostCondition::NotReady;
-  root = found->kind == DriveKind::StartDirectory ? StartDirectory() : "/";
+  root = found->kind == DriveKind::StartDirectory ? StartDirectoryPath() : "/";
   return HostCondition::None;
 }
 
@@ -70,8 +64,9 @@ std::string JoinHostPath(const std::string& directory, const std::string& name) 
 }
 
 HostEntryKind KindOfHostEntry(const std::string& path) {
+  HostLocation at = LocateHostPath(path);
   struct stat status;
-  if (RetryInterrupted([&] { return stat(path.c_str(), &status); }) == 0) {
+  if (RetryInterrupted([&] { return fstatat(at.directory, at.path.c_str(), &status, 0); }) == 0) {
     return S_ISREG(status.st_mode)   ? HostEntryKind::File
            : S_ISDIR(status.st_mode) ? HostEntryKind::Directory
                                      : HostEntryKind::Other;
@@ -79,7 +74,9 @@ HostEntryKind KindOfHostEntry(const std::string& path) {
   if (errno == ENOENT || errno == ELOOP) {
     // A link whose target is missing, or that leads round in a circle, is there but leads
     // nowhere.
-    return RetryInterrupted([&] { return lstat(path.c_str(), &status); }) == 0
+    return RetryInterrupted([&] {
+             return fstatat(at.directory, at.path.c_str(), &status, AT_SYMLINK_NOFOLLOW);
+           }) == 0
                ? HostEntryKind::DanglingLink
                : HostEntryKind::Missing;
   }

@@ -10,8 +10,9 @@
 
 #include "platform/host/host_errors.h"
 
-// Makes `hostDir` the directory of drive C:. Until this is called, drive C: is the process's
-// current directory at the first use of a name.
+// Makes `hostDir` the directory of drive C: (the directory it names now), and forgets the lookups
+// remembered. Until this is called, drive C: is the process's current directory at the first use
+// of a name.
 void SetStartDirectory(const std::string& hostDir);
 
 // Whether `drive` (an upper-case letter) is one of the system's drives.

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -147,4 +149,28 @@ TEST(HostLookups, WatchedLookupsSeeChangesWithinOneTickOfTheClock) {
     freeze();
     EXPECT_EQ(Lookup(sub, 'D'), step.expected);
   }
+}
+
+// The path of a watched directory comes to name another one, which sends its watch no event: its
+// parent renamed and the path made anew, or a directory mounted over it. The lookup answers for
+// the directory the path names now, and again for the first once the mount is gone.
+TEST(HostLookups, ALookupAnswersForTheDirectoryThePathNamesNow) {
+  TempTree tree;
+  std::string sub = tree.Path("parent/sub");
+  MakeHostDirectory(sub);
+  WriteHostFile(sub + "/dte.fle", "");
+  EXPECT_EQ(Lookup(sub, 'D'), Names{"dte.fle"});
+  ASSERT_EQ(std::rename(tree.Path("parent").c_str(), tree.Path("moved").c_str()), 0);
+  MakeHostDirectory(sub);
+  WriteHostFile(sub + "/DTE.FLE", "");
+  EXPECT_EQ(Lookup(sub, 'D'), Names{"DTE.FLE"});
+  MakeHostDirectory(tree.Path("other"));
+  WriteHostFile(tree.Path("other/data"), "");
+  if (mount(tree.Path("other").c_str(), sub.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "no privilege to mount a directory over another: " << strerror(errno);
+  }
+  Names mountedNames = Lookup(sub, 'D');
+  umount2(sub.c_str(), MNT_DETACH);
+  EXPECT_EQ(mountedNames, Names{"data"});
+  EXPECT_EQ(Lookup(sub, 'D'), Names{"DTE.FLE"});
 }
