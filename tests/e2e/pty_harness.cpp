@@ -1,3 +1,5 @@
+// The program in a pseudo-terminal: its start and its end, the keys typed, what it wrote taken
+// into the emulator, and the terminal's size, modes and unread input.
 #include "e2e/pty_harness.h"
 
 #include <fcntl.h>
@@ -8,20 +10,17 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+
+#include "e2e/pty_harness_parts.h"
 
 namespace {
 
@@ -47,6 +46,8 @@ int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
 }
 
 VTermScreenCallbacks gCallbacks = {};
+
+}  // namespace
 
 long long NowMs() {
   using namespace std::chrono;
@@ -78,67 +79,6 @@ bool TakeOutput(TerminalRun& run) {
     any = true;
   }
 }
-
-// A count of the program's from /proc/<pid>/io: "rchar:" the bytes it has read so far from any
-// descriptor, "wchar:" those it has written; -1 once it has gone.
-long long IoCount(pid_t pid, const std::string& name) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  std::string field;
-  long long value = 0;
-  while (io >> field >> value) {
-    if (field == name) return value;
-  }
-  return -1;
-}
-
-long long BytesRead(pid_t pid) {
-  return IoCount(pid, "rchar:");
-}
-
-// The processor time the program has used, in clock ticks, and whether it is ready to run (and
-// only waits for a processor); -1 once it has gone.
-long long ProcessorTime(pid_t pid, bool& runnable) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::size_t close = text.rfind(')');
-  runnable = false;
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string state, skip;
-  fields >> state;
-  for (int field = 4; field <= 13; ++field) fields >> skip;  // ppid to cmajflt
-  long long user = 0, system = 0;
-  if (!(fields >> user >> system)) return -1;
-  runnable = state == "R";
-  return user + system;
-}
-
-// True when the program is blocked in a poll without a time limit: the only wait that is not a
-// pause or the short wait for the rest of a key sequence.
-bool BlockedWithoutLimit(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-  std::string line;
-  if (!std::getline(file, line)) return false;
-  std::istringstream fields(line);
-  long number = -1;
-  std::string arg[3];
-  if (!(fields >> number >> arg[0] >> arg[1] >> arg[2])) return false;  // "running"
-  unsigned long long third = std::strtoull(arg[2].c_str(), nullptr, 0);
-#ifdef SYS_poll
-  if (number == SYS_poll) return (third & 0xFFFFFFFFu) == 0xFFFFFFFFu;  // timeout -1
-#endif
-  if (number == SYS_ppoll) return third == 0;  // no timeout given
-  return false;
-}
-
-int PaletteIndex(const VTermColor& colour, bool foreground) {
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
-    return -1;
-  }
-  return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -2;
-}
-
-}  // namespace
 
 TerminalRun* StartRun(const RunOptions& options) {
   auto* run = new TerminalRun;
@@ -296,165 +236,11 @@ void SendKeys(TerminalRun& run, const std::string& bytes) {
   [[maybe_unused]] ssize_t written = write(run.master, bytes.data(), bytes.size());
 }
 
-bool WaitsForKey(TerminalRun& run) {
-  TakeOutput(run);
-  // The read count before and after shows that the program did not take up bytes in between, so
-  // the wait seen is not one that a key has already ended.
-  long long before = BytesRead(run.watched);
-  bool blocked = BlockedWithoutLimit(run.watched);
-  long long after = BytesRead(run.watched);
-  // Keys just written may not have reached the program's side of the terminal yet, and then it
-  // still waits as it did before they were sent: the wait counts once it has read since.
-  if (run.keysInFlight && before != run.readBefore) run.keysInFlight = false;
-  if (!blocked || before != after || run.keysInFlight) return false;
-  return !TakeOutput(run);  // what it wrote before it blocked is all in now
-}
-
-ProgressWatch WatchProgress(TerminalRun& run, int ms) {
-  ProgressWatch watch;
-  watch.ms = ms;
-  Stalled(run, watch);
-  return watch;
-}
-
-bool Stalled(TerminalRun& run, ProgressWatch& watch) {
-  bool runnable = false;
-  long long read = IoCount(run.pid, "rchar:");
-  long long written = IoCount(run.pid, "wchar:");
-  long long processor = ProcessorTime(run.pid, runnable);
-  long long now = NowMs();
-  if (runnable || read != watch.read || written != watch.written || processor != watch.processor ||
-      watch.since < 0) {
-    watch.read = read;
-    watch.written = written;
-    watch.processor = processor;
-    watch.since = now;
-    return false;
-  }
-  return now - watch.since >= watch.ms;
-}
-
-bool WaitForKeyRead(TerminalRun& run, int ms) {
-  ProgressWatch watch = WatchProgress(run, ms);
-  for (;;) {
-    ReapIfDone(run, WNOHANG);
-    if (run.exited) return false;
-    if (WaitsForKey(run)) return true;
-    if (Stalled(run, watch)) return false;
-    Pump(run, 5);
-  }
-}
-
-namespace {
-
-bool TextStands(TerminalRun& run, int row, int column, const std::string& text) {
-  std::string line = RowText(run, row);
-  // Cells are single-width here, so the column is the index among UTF-8 characters.
-  std::size_t at = 0;
-  for (int c = 1; c < column && at < line.size(); ++c) {
-    do ++at;
-    while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80);
-  }
-  return line.compare(at, text.size(), text) == 0;
-}
-
-}  // namespace
-
-bool WaitForText(TerminalRun& run, int row, int column, const std::string& text, int ms) {
-  ProgressWatch watch = WatchProgress(run, ms);
-  for (;;) {
-    if (TextStands(run, row, column, text)) {
-      ReapIfDone(run, WNOHANG);
-      if (run.exited) {
-        TakeOutput(run);
-        return TextStands(run, row, column, text);
-      }
-      // The rest of the frame may still move the text: it must stand there once it is complete.
-      if (WaitsForKey(run) && TextStands(run, row, column, text)) return true;
-    }
-    if (Stalled(run, watch)) return false;
-    Pump(run, 5);
-  }
-}
-
-bool WaitForExit(TerminalRun& run, int ms) {
-  ProgressWatch watch = WatchProgress(run, ms);
-  while (!run.exited && !Stalled(run, watch)) Pump(run, 20);
-  Pump(run, 20);
-  return run.exited;
-}
-
-bool WaitForStop(TerminalRun& run, int ms) {
-  ProgressWatch watch = WatchProgress(run, ms);
-  for (;;) {
-    std::ifstream stat("/proc/" + std::to_string(run.pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::size_t close = text.rfind(')');
-    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') {
-      Pump(run, 20);
-      return true;
-    }
-    if (Stalled(run, watch)) return false;
-    Pump(run, 20);
-  }
-}
-
-ScreenCellView CellAt(TerminalRun& run, int row, int column) {
-  VTermScreenCell cell;
-  VTermPos pos = {row - 1, column - 1};
-  vterm_screen_get_cell(run.screen, pos, &cell);
-  ScreenCellView view;
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-    char utf8[8];
-    uint32_t c = cell.chars[i];
-    int n = 0;
-    if (c < 0x80) {
-      utf8[n++] = static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8[n++] = static_cast<char>(0xC0 | (c >> 6));
-      utf8[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8[n++] = static_cast<char>(0xE0 | (c >> 12));
-      utf8[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    view.text.append(utf8, n);
-  }
-  if (view.text.empty()) view.text = " ";
-  view.foreground = PaletteIndex(cell.fg, true);
-  view.background = PaletteIndex(cell.bg, false);
-  view.blink = cell.attrs.blink;
-  return view;
-}
-
 void ResizeTerminal(TerminalRun& run, int rows, int columns) {
   struct winsize size = {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0,
                          0};
   ioctl(run.master, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the program
   vterm_set_size(run.vterm, rows, columns);
-}
-
-std::string RowText(TerminalRun& run, int row) {
-  int rows = 0, columns = 0;
-  vterm_get_size(run.vterm, &rows, &columns);
-  std::string text;
-  for (int column = 1; column <= columns; ++column) text += CellAt(run, row, column).text;
-  return text;
-}
-
-std::vector<std::string> ScreenRows(TerminalRun& run) {
-  int rows = 0, columns = 0;
-  vterm_get_size(run.vterm, &rows, &columns);
-  std::vector<std::string> all;
-  for (int row = 1; row <= rows; ++row) all.push_back(RowText(run, row));
-  return all;
-}
-
-void CursorAt(TerminalRun& run, int& row, int& column) {
-  VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(run.vterm), &pos);
-  row = pos.row + 1;
-  column = pos.col + 1;
 }
 
 int UnreadTerminalInput(TerminalRun& run) {
@@ -500,82 +286,4 @@ void ExpectModesGivenBack(TerminalRun& run) {
   for (std::size_t i = 0; i < NCCS; ++i) EXPECT_EQ(now.c_cc[i], run.modesBefore.c_cc[i]) << i;
   EXPECT_TRUE(run.cursorVisible);
   EXPECT_FALSE(run.altScreen);
-}
-
-namespace {
-
-// The 4 MBF bytes of a value: the IEEE exponent moves up by two into the last byte and the sign
-// into the third.
-void PutMbf(std::string& out, std::size_t at, float value) {
-  if (value == 0) return;
-  unsigned char ieee[4];
-  std::memcpy(ieee, &value, 4);
-  int exponent = ((ieee[3] & 0x7F) << 1) | (ieee[2] >> 7);
-  out[at] = static_cast<char>(ieee[0]);
-  out[at + 1] = static_cast<char>(ieee[1]);
-  out[at + 2] = static_cast<char>((ieee[3] & 0x80) | (ieee[2] & 0x7F));
-  out[at + 3] = static_cast<char>(exponent + 2);
-}
-
-std::string Padded(const std::string& text) {
-  std::string field = text.substr(0, 16);
-  field.resize(16, ' ');
-  return field;
-}
-
-}  // namespace
-
-std::string MasterFile(int count, const std::vector<MasterEntry>& entries) {
-  std::string file(53, '\0');
-  file[0] = static_cast<char>(count & 0xFF);
-  file[1] = static_cast<char>((count >> 8) & 0xFF);
-  for (const MasterEntry& entry : entries) {
-    std::string record(53, '\0');
-    record[0] = static_cast<char>(entry.fileNumber);
-    record[4] = static_cast<char>(entry.fieldCount);
-    record.replace(7, 16, Padded(entry.name));
-    PutMbf(record, 25, entry.startDate);
-    PutMbf(record, 29, entry.endDate);
-    record.replace(36, 16, Padded(entry.ticker));
-    file += record;
-  }
-  return file;
-}
-
-namespace {
-
-// The directories the tests made, removed when the test program ends.
-struct TempDirectories {
-  std::vector<std::string> paths;
-  ~TempDirectories() {
-    for (const std::string& path : paths) {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  }
-};
-
-TempDirectories gTempDirectories;
-
-}  // namespace
-
-std::string MakeTempDirectory() {
-  const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base ? base : "/tmp") + "/kavorin-e2e-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  std::string path = mkdtemp(buffer.data());
-  gTempDirectories.paths.push_back(path);
-  return path;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
