@@ -40,20 +40,6 @@ TextScreen ScreenAt(int row, int column) {
   return screen;
 }
 
-struct Cursor {
-  int row;
-  int column;
-  bool operator==(const Cursor&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Cursor& cursor) {
-  return out << "(" << cursor.row << ", " << cursor.column << ")";
-}
-
-Cursor CursorOf(const TextScreen& screen) {
-  return {screen.row, screen.column};
-}
-
 constexpr const char* kEnter = "\r";
 
 }  // namespace

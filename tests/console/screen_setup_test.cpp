@@ -13,12 +13,6 @@ namespace {
 const std::string kKeyLabels =
     "1       2       3       4       5       6       7       8       9       10      ";
 
-TextScreen Screen(int top = 1, int bottom = 24) {
-  TextScreen screen;
-  screen.viewport = {top, bottom};
-  return screen;
-}
-
 // Row r holds the letter 'A' + r - 1 in every cell, so each cleared row shows.
 void FillRows(TextScreen& screen) {
   for (int row = 1; row <= kScreenRows; ++row) {

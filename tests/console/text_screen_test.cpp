@@ -7,12 +7,6 @@
 
 namespace {
 
-TextScreen Screen(int top = 1, int bottom = 24) {
-  TextScreen screen;
-  screen.viewport = {top, bottom};
-  return screen;
-}
-
 // Puts "rNN" at the start of every row, so that a dump shows where each row went.
 void MarkRows(TextScreen& screen) {
   for (int row = 1; row <= kScreenRows; ++row) {
@@ -37,20 +31,6 @@ std::vector<int> Unmoved() {
   std::vector<int> rows;
   for (int row = 1; row <= kScreenRows; ++row) rows.push_back(row);
   return rows;
-}
-
-struct Cursor {
-  int row;
-  int column;
-  bool operator==(const Cursor&) const = default;
-};
-
-Cursor CursorOf(const TextScreen& screen) {
-  return {screen.row, screen.column};
-}
-
-std::ostream& operator<<(std::ostream& out, const Cursor& cursor) {
-  return out << "(" << cursor.row << ", " << cursor.column << ")";
 }
 
 }  // namespace

@@ -1,14 +1,37 @@
-// Dumps of the screen model for tests: the 25 rows as text, the attributes as runs, and the
-// expected grids to compare them with.
+// Dumps of the screen model for tests: the 25 rows as text, the attributes as runs, the expected
+// grids to compare them with, and the cursor as a value; and a blank screen with its viewport.
 #pragma once
 
 #include <cstdio>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/text_screen.h"
+
+// A blank screen whose viewport is rows `top` to `bottom`.
+inline TextScreen Screen(int top = 1, int bottom = 24) {
+  TextScreen screen;
+  screen.viewport = {top, bottom};
+  return screen;
+}
+
+// Where the cursor stands, 1-based, as one value to compare.
+struct Cursor {
+  int row;
+  int column;
+  bool operator==(const Cursor&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Cursor& cursor) {
+  return out << "(" << cursor.row << ", " << cursor.column << ")";
+}
+
+inline Cursor CursorOf(const TextScreen& screen) {
+  return {screen.row, screen.column};
+}
 
 // The codes of each row as 80 bytes.
 inline std::vector<std::string> ScreenRows(const TextScreen& screen) {
