@@ -11,6 +11,7 @@
 #include "console/screen_setup.h"
 #include "files/channels.h"
 #include "support/screen_dump.h"
+#include "support/screen_texts.h"
 #include "support/test_support.h"
 
 namespace {
@@ -20,11 +21,6 @@ const std::string kDataPath = "c:\\data\\";
 // MBF singles in file order: 920101 and 921231.
 const std::string kStartDate = "\x50\xA2\x60\x94";
 const std::string kEndDate = "\xF0\xE8\x60\x94";
-
-std::string Padded(std::string text, std::size_t length) {
-  text.resize(length, ' ');
-  return text;
-}
 
 std::string HeaderRecord(std::int16_t count) {
   std::string record(53, '\0');
@@ -36,13 +32,13 @@ std::string HeaderRecord(std::int16_t count) {
 std::string EntryName(int entry) {
   char name[16];
   std::snprintf(name, sizeof name, "ENTRY%02d", entry);
-  return Padded(name, 16);
+  return Fit(name, 16);
 }
 
 std::string Ticker(int entry) {
   char ticker[16];
   std::snprintf(ticker, sizeof ticker, "TICK%02d", entry);
-  return Padded(ticker, 16);
+  return Fit(ticker, 16);
 }
 
 // Entry `entry` (1 is the first): file number `entry`, five fields, both dates.
@@ -66,12 +62,12 @@ std::string Master(std::int16_t count, int present) {
 
 // The row of entry `entry`: its number one lower, then every item at its column.
 std::string EntryRow(int entry) {
-  std::string row = Padded(" " + std::to_string(entry - 1) + " ", 9) + EntryName(entry);
-  row = Padded(row, 29) + "F" + std::to_string(entry) + ".dat";
-  row = Padded(row, 39) + " 920101 ";
-  row = Padded(row, 49) + " 921231 ";
-  row = Padded(row, 61) + " 5 ";
-  return Padded(row, 69) + Ticker(entry).substr(0, 11);
+  std::string row = Fit(" " + std::to_string(entry - 1) + " ", 9) + EntryName(entry);
+  row = Fit(row, 29) + "F" + std::to_string(entry) + ".dat";
+  row = Fit(row, 39) + " 920101 ";
+  row = Fit(row, 49) + " 921231 ";
+  row = Fit(row, 61) + " 5 ";
+  return Fit(row, 69) + Ticker(entry).substr(0, 11);
 }
 
 std::string LogLine(int entry) {
@@ -80,8 +76,6 @@ std::string LogLine(int entry) {
 
 const std::string kTitleRow =
     "    " + std::string(19, ' ') + "List of Computrac Data on -->" + kDataPath;
-const std::string kHeaderRow =
-    "RECORD # NAME                FILE      S-DAT     E-DATE    FIELDS    TICKER";
 const std::string kRule(80, '=');
 const std::string kFooterRow =
     std::string(14, ' ') + "  PRESS ANY KEY TO SCROLL MORE FILES ON ESC TO QUIT";
@@ -129,7 +123,7 @@ std::vector<std::string> ListingScreen(std::vector<std::pair<int, std::string>> 
                                        bool closingPrompt) {
   std::vector<std::string> grid(kScreenRows, FullRow(""));
   grid[0] = FullRow(kTitleRow);
-  grid[2] = FullRow(kHeaderRow);
+  grid[2] = kHeader;
   grid[3] = kRule;
   grid[21] = kRule;
   grid[22] = FullRow(kFooterRow);
