@@ -1,5 +1,7 @@
 // Runs the real program in a pseudo-terminal and reads its screen back through a terminal
-// emulator, cell by cell.
+// emulator, cell by cell. Defined in pty_harness.cpp (the process and the terminal), with the
+// waits in pty_harness_progress.cpp, the read-back in pty_harness_screen.cpp and the test's files
+// in pty_harness_files.cpp.
 #pragma once
 
 #include <sys/types.h>
