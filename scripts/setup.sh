@@ -6,6 +6,9 @@ packages=(g++ cmake make pkg-config libunibilium-dev libvterm-dev
           ncurses-term libgtest-dev libgmock-dev libbenchmark-dev clang clang-format
           libclang-rt-14-dev dpkg-dev python3 lintian xvfb xfonts-base xterm xdotool x11-utils
           strace)
+# The benchmarks' peers and tools: the programs the start is measured against, in a tmux pane;
+# ncurses, which draws the same screens; valgrind for the instruction counts.
+packages+=(tmux less dialog libncurses-dev valgrind)
 # The terminal emulators the real-terminal tests run the program in, and the X tools they use
 # (xset, xwd, a session bus): their recommended packages are not needed.
 bare_packages=(rxvt-unicode stterm mlterm xfce4-terminal konsole kitty alacritty x11-xserver-utils
