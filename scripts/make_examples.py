@@ -1,8 +1,14 @@
 #!/usr/bin/env python3
 """Writes the sample directory examples/: default.pth naming the data directory data\\ and a
-directory file data/master with 20 entries (two pages of the listing)."""
+directory file data/master with 20 entries (two pages of the listing).
+
+With --market DIR it writes instead, into DIR, a start directory whose data\\master holds 255
+entries with names and tickers of the kinds a market data directory holds (indices, futures,
+currencies, stocks, in upper and mixed case), for the screen benchmarks."""
 import os
+import random
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, "..", "examples")
@@ -54,17 +60,72 @@ def record(number, fields, name, ticker, start, end):
     return bytes(out)
 
 
-def main():
-    data = os.path.join(EXAMPLES, "data")
+# The parts the market directory's names are made of.
+INDICES = ["1/100 Dow Jones", "CAC 40 INDICE", "DAX Index", "FTSE 100", "Nikkei 225",
+           "S&P 500 Index", "NASDAQ Comp", "Hang Seng", "AEX Index", "IBEX 35",
+           "Dow Jones Trans", "Dow Jones Util", "Russell 2000", "Value Line", "NYSE Composite",
+           "SBF 120", "MIB 30", "SMI Index", "TSE 300", "All Ords"]
+COMMODITIES = ["Crude Oil", "Heating Oil", "Natural Gas", "Gold", "Silver", "Copper",
+               "Platinum", "Soybeans", "Corn", "Wheat", "Sugar #11", "Coffee", "Cocoa",
+               "Cotton #2", "Live Cattle", "Lean Hogs", "T-Bonds", "T-Notes 10Y", "Eurodollar",
+               "Orange Juice"]
+MONTHS = ["JAN", "MAR", "MAY", "JUN", "JUL", "SEP", "DEC"]
+CURRENCIES = ["USD/DEM", "USD/JPY", "GBP/USD", "USD/CHF", "USD/FRF", "AUD/USD", "USD/CAD",
+              "ECU/USD"]
+COMPANIES = ["ALCATEL", "Air Liquide", "AXA", "BNP", "Bouygues", "Carrefour", "Danone",
+             "Elf Aquitaine", "L'OREAL", "LVMH", "Michelin", "Peugeot", "Renault",
+             "Saint-Gobain", "Suez", "Total", "Thomson CSF", "Accor", "Lafarge", "Pernod Ricard",
+             "SIEMENS AG", "BASF", "Bayer", "Daimler-Benz", "Deutsche Bank", "Lufthansa", "RWE",
+             "Volkswagen", "BP Amoco", "Glaxo Wellcome", "Unilever", "Shell T&T",
+             "Philips Elec", "Nestle SA", "Novartis", "Roche Hldg", "Sony Corp", "Toyota Motor",
+             "Hitachi", "Boeing Co", "Intel Corp", "Microsoft", "Apple Computer", "Compaq",
+             "Hewlett-Packard", "Exxon Corp", "Texaco Inc", "Chevron Corp", "Merck & Co",
+             "Pfizer Inc", "Coca-Cola Co", "PepsiCo", "McDonald's", "Wal-Mart Stores",
+             "Sears Roebuck", "AT&T Corp", "MCI Worldcom", "Motorola", "Xerox Corp", "3M Co"]
+SUFFIXES = ["", " Pref", " Warr", " W", " (NEW)", " Cl A", " Cl B"]
+
+
+def date(year, chooser):
+    """A YYMMDD number (YYYMMDD from 2000) in `year` counted from 1900."""
+    return year * 10000 + chooser.randint(1, 12) * 100 + chooser.randint(1, 28)
+
+
+def market_entries(count=255):
+    """`count` entries of indices, futures, currencies and stocks, each name used once."""
+    chooser = random.Random(1999)
+    names = list(INDICES)
+    names += ["%s %s" % (c, m) for c in COMMODITIES for m in MONTHS[:3]]
+    names += CURRENCIES
+    names += [(c + s)[:16] for s in SUFFIXES for c in COMPANIES]
+    names = list(dict.fromkeys(n[:16] for n in names))[:count]
+    entries = []
+    for number, name in enumerate(names, 1):
+        letters = "".join(ch for ch in name.upper() if ch.isalnum())
+        ticker = letters[: chooser.randint(1, 5)] + ("" if number % 4 else "-%d" % (number % 97))
+        start = date(chooser.randint(80, 99), chooser)
+        end = date(chooser.randint(100, 101), chooser)
+        entries.append((number, chooser.choice([5, 6, 7]), name, ticker[:16], start, end))
+    return entries
+
+
+def write_directory(directory, path_line, entries):
+    data = os.path.join(directory, "data")
     os.makedirs(data, exist_ok=True)
-    with open(os.path.join(EXAMPLES, "default.pth"), "wb") as f:
-        f.write(b"c:\\data\\\r\n")
+    with open(os.path.join(directory, "default.pth"), "wb") as f:
+        f.write(path_line)
     header = bytearray(53)
-    header[0:2] = struct.pack("<h", len(ENTRIES))
+    header[0:2] = struct.pack("<h", len(entries))
     with open(os.path.join(data, "master"), "wb") as f:
         f.write(bytes(header))
-        for entry in ENTRIES:
+        for entry in entries:
             f.write(record(*entry))
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--market":
+        write_directory(sys.argv[2], b"data\\\r\n", market_entries())
+    else:
+        write_directory(EXAMPLES, b"c:\\data\\\r\n", ENTRIES)
 
 
 if __name__ == "__main__":
