@@ -92,19 +92,28 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::string& direc
                   const std::string& stdinFile, ChildOutput output) {
   ChildRun run;
   int master = -1;
+  int pipeEnds[2] = {-1, -1};
+  if (output == ChildOutput::Pipe && pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
   struct winsize size = {25, 80, 0, 0};
   double start = NowSeconds();
   pid_t pid = output == ChildOutput::Pty ? forkpty(&master, nullptr, nullptr, &size) : fork();
   if (pid == 0) {
-    if (output == ChildOutput::DevNull) {
+    if (output != ChildOutput::Pty) {
       setsid();  // no controlling terminal: the program finds no console at all
-      int null = open("/dev/null", O_WRONLY);
-      if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(122);
+      int out = output == ChildOutput::Pipe ? pipeEnds[1] : open("/dev/null", O_WRONLY);
+      if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(122);
     }
     SetUpChild(directory, stdinFile);
     Exec(argv);
   }
-  if (pid < 0) return run;
+  if (output == ChildOutput::Pipe) {
+    close(pipeEnds[1]);
+    master = pipeEnds[0];  // drained the same way
+  }
+  if (pid < 0) {
+    if (master >= 0) close(master);
+    return run;
+  }
   if (master >= 0) run.outputBytes = Drain(master);
   int status = 0;
   struct rusage usage {};

@@ -28,6 +28,7 @@ std::vector<MasterEntry> VariedEntries(int count);
 enum class ChildOutput {
   DevNull,  // a new session without a terminal, standard output to /dev/null
   Pty,      // a pseudo-terminal as controlling terminal and standard output, drained unread
+  Pipe,     // a new session without a terminal, standard output a pipe, drained unread
 };
 
 struct ChildRun {
@@ -35,7 +36,7 @@ struct ChildRun {
   double cpuSeconds = 0;        // user and system time of the child
   long maxRssKiB = 0;           // the child's peak resident set
   int status = -1;              // exit status, or 128 + signal
-  std::size_t outputBytes = 0;  // bytes read from the pty
+  std::size_t outputBytes = 0;  // bytes read from the pty or the pipe
 };
 
 // Runs `argv` in `directory` with standard input from `stdinFile` (/dev/null when empty).

@@ -2,9 +2,11 @@
 // listing benchmark: one read of the entry's 53-byte record, then for the log one open, the lock
 // that keeps a second run out until the close, its size from fstat, a look at the log's last 128
 // bytes for an end mark, one write of the line at the place found, one close.
-// No screen, no keys, no name resolution, nothing of the program's own code.
+// No screen, no keys, no name resolution, nothing of the program's own code. With --show it
+// also writes each entry's line to standard output, one write before the entry's log line, as
+// a listing that shows each entry as it comes (into a pipe, on a terminal) must at least.
 //
-// Usage: listing_floor MASTER LOG. Exits 0 after the last entry, 1 when a file fails.
+// Usage: listing_floor MASTER LOG [--show]. Exits 0 after the last entry, 1 when a file fails.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,11 +81,21 @@ bool LogEntry(const char* logName, const unsigned char* record) {
   return close(log) == 0 && good;
 }
 
+// The entry's row as a listing shows it: number, name, data file, field count, ticker.
+bool ShowEntry(int entry, const unsigned char* record) {
+  char row[96];
+  int length = std::snprintf(row, sizeof row, "%5d   %.16s    F%u.dat    %u    %.16s\n", entry,
+                             reinterpret_cast<const char*>(record + 7), record[0], record[4],
+                             reinterpret_cast<const char*>(record + 36));
+  return write(STDOUT_FILENO, row, static_cast<size_t>(length)) == length;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: listing_floor MASTER LOG\n");
+  bool show = argc == 4 && std::strcmp(argv[3], "--show") == 0;
+  if (argc != 3 && !show) {
+    std::fprintf(stderr, "usage: listing_floor MASTER LOG [--show]\n");
     return 2;
   }
   int master = open(argv[1], O_RDONLY | O_CLOEXEC);
@@ -93,6 +105,7 @@ int main(int argc, char** argv) {
   for (int entry = 1; entry <= count; ++entry) {
     off_t at = static_cast<off_t>(entry) * kRecordLength;
     if (pread(master, record, kRecordLength, at) != kRecordLength || record[7] == 0) break;
+    if (show && !ShowEntry(entry - 1, record)) return 1;
     if (!LogEntry(argv[2], record)) return 1;
   }
   close(master);

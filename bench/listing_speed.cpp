@@ -1,19 +1,19 @@
 // Figure 2: the time per entry of a listing of the largest directory file, 32767 entries, with
-// the keys from a file, against the floor program that does only the file work each entry
-// needs. A repetition runs the floor, the program with its output to /dev/null and the program
-// with its output to a pseudo-terminal right after each other, in a rotating order; the figure is
-// the median over the repetitions of the program's time over the floor's time in the same
-// repetition, so that a slow spell of the machine falls on both sides of a ratio.
-//
-// Every run starts with an empty dte.fle that is already there, in a start directory that has
-// not changed for some seconds, as a user's has: the program reads a directory afresh for every
-// lookup while the directory's times are younger than a few seconds (kLookupSettledAge). With
-// --fresh-log each run starts without dte.fle instead and so creates it, changing the directory.
-// Another argument names another build of the program to measure in its place.
+// the keys from a file, against the floor program that does only the file work each entry needs
+// and shows each entry's line with one write (listing_floor.cpp --show). Measured where a user
+// sees a listing: into a pipe (drained by the benchmark) and on a pseudo-terminal; and as the
+// first run, which finds no dte.fle and creates it, and as a later run, which finds one. A
+// repetition runs the eight combinations right after each other in a rotating order; each figure
+// is the median over the repetitions of the program's time over the floor's in the same one, so
+// that a slow spell of the machine falls on both sides of a ratio. Then the system calls per
+// entry of a later run of each, as strace counts them. An argument names another build of the
+// program to measure in its place.
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,16 +22,14 @@
 namespace {
 
 constexpr int kEntries = 32767;
-constexpr int kRepetitions = 9;
-constexpr double kGoal = 1.3;
-constexpr unsigned kSettleSeconds = 4;  // more than kLookupSettledAge
+constexpr int kRepetitions = 7;
+constexpr double kGoal = 1.2;
 
-enum Side { kFloor, kToNull, kToPty, kSides };
-
-struct Options {
-  std::string program = KAVORIN_BINARY;
-  bool freshLog = false;
-};
+enum Where { kPipe, kTerminal };
+enum Run { kFirst, kLater };
+constexpr int kPlaces = 2, kRuns = 2;
+const char* const kWhere[kPlaces] = {"into a pipe", "to a terminal"};
+const char* const kRun[kRuns] = {"first run", "later run"};
 
 std::size_t ExpectedLogSize(const std::vector<MasterEntry>& entries) {
   std::size_t size = 0;
@@ -39,69 +37,114 @@ std::size_t ExpectedLogSize(const std::vector<MasterEntry>& entries) {
   return size;
 }
 
-ChildRun RunSide(Side side, const ListingFixture& fixture, const Options& options) {
-  if (options.freshLog) {
+std::vector<std::string> Command(bool floor, const ListingFixture& fixture,
+                                 const std::string& program) {
+  if (floor) return {LISTING_FLOOR_BINARY, fixture.master, fixture.log, "--show"};
+  return {program};
+}
+
+ChildRun RunSide(bool floor, Where where, Run run, const ListingFixture& fixture,
+                 const std::string& program, const std::vector<std::string>& prefix = {}) {
+  if (run == kFirst) {
     unlink(fixture.log.c_str());
   } else {
     EmptyFile(fixture.log);
   }
-  if (side == kFloor) {
-    return RunChild({LISTING_FLOOR_BINARY, fixture.master, fixture.log}, fixture.directory, "",
-                    ChildOutput::DevNull);
-  }
-  return RunChild({options.program}, fixture.directory, fixture.keys,
-                  side == kToNull ? ChildOutput::DevNull : ChildOutput::Pty);
+  std::vector<std::string> argv = prefix;
+  for (const std::string& arg : Command(floor, fixture, program)) argv.push_back(arg);
+  return RunChild(argv, fixture.directory, floor ? "" : fixture.keys,
+                  where == kPipe ? ChildOutput::Pipe : ChildOutput::Pty);
 }
 
-Options ReadOptions(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--fresh-log") == 0) {
-      options.freshLog = true;
-    } else {
-      options.program = AbsolutePath(argv[i]);
-    }
-  }
-  return options;
-}
-
-int MeasureListing(const ListingFixture& fixture, const Options& options) {
-  EmptyFile(fixture.log);
-  if (!options.freshLog) sleep(kSettleSeconds);
+int MeasureTimes(const ListingFixture& fixture, const std::string& program) {
   std::size_t logSize = ExpectedLogSize(fixture.entries);
-  std::vector<double> perEntry[kSides];
-  std::vector<double> ratioToNull, ratioToPty;
+  constexpr int kSides = 2 * kPlaces * kRuns;  // floor or program, where, which run
+  std::vector<double> perEntry[kSides], ratios[kPlaces * kRuns];
   for (int repetition = 0; repetition < kRepetitions; ++repetition) {
     double seconds[kSides] = {};
     for (int step = 0; step < kSides; ++step) {
-      auto side = static_cast<Side>((repetition + step) % kSides);
-      ChildRun run = RunSide(side, fixture, options);
-      if (run.status != 0 || ReadFile(fixture.log).size() != logSize) {
-        std::printf("2. listing: not measured, a run failed (side %d, status %d)\n", side,
-                    run.status);
+      int side = (repetition * 3 + step) % kSides;
+      bool floor = side % 2 == 0;
+      auto where = static_cast<Where>(side / 2 % kPlaces);
+      auto run = static_cast<Run>(side / 2 / kPlaces);
+      ChildRun result = RunSide(floor, where, run, fixture, program);
+      if (result.status != 0 || ReadFile(fixture.log).size() != logSize) {
+        std::printf("2. listing: not measured, a run failed (%s, %s %s, status %d)\n",
+                    floor ? "floor" : "kavorin", kWhere[where], kRun[run], result.status);
         return 1;
       }
-      seconds[side] = run.seconds;
-      perEntry[side].push_back(run.seconds / kEntries * 1e6);
+      seconds[side] = result.seconds;
+      perEntry[side].push_back(result.seconds / kEntries * 1e6);
     }
-    ratioToNull.push_back(seconds[kToNull] / seconds[kFloor]);
-    ratioToPty.push_back(seconds[kToPty] / seconds[kFloor]);
+    for (int pair = 0; pair < kPlaces * kRuns; ++pair) {
+      ratios[pair].push_back(seconds[2 * pair + 1] / seconds[2 * pair]);
+    }
   }
   std::printf(
-      "2. listing of %d entries%s, keys from a file: %.2f us/entry to /dev/null, %.2f to a pty, "
-      "floor %.2f: ratio %.2f (to a pty %.2f)  (goal: at most %.1f)\n",
-      kEntries, options.freshLog ? " creating dte.fle" : "", Median(perEntry[kToNull]),
-      Median(perEntry[kToPty]), Median(perEntry[kFloor]), Median(ratioToNull), Median(ratioToPty),
-      kGoal);
+      "2. listing of %d entries, keys from a file, us per entry, kavorin/floor (median of "
+      "%d paired runs):",
+      kEntries, kRepetitions);
+  for (int pair = 0; pair < kPlaces * kRuns; ++pair) {
+    std::printf("%s %s, %s %.2f/%.2f = %.2f", pair ? ";" : "", kWhere[pair % kPlaces],
+                kRun[pair / kPlaces], Median(perEntry[2 * pair + 1]), Median(perEntry[2 * pair]),
+                Median(ratios[pair]));
+  }
+  std::printf("  (goal: at most %.1f)\n", kGoal);
   return 0;
+}
+
+// The calls strace counted in `file`, by name.
+std::map<std::string, long> CountedCalls(const std::string& file) {
+  std::map<std::string, long> calls;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;) words.push_back(word);
+    // "% time seconds usecs/call calls [errors] syscall", the errors column only where some are.
+    if (words.size() < 5 || words[0].find('.') == std::string::npos) continue;
+    calls[words.back()] += std::atol(words[3].c_str());
+  }
+  return calls;
+}
+
+// The system calls per entry of a later run, those made at least once every ten entries by name.
+std::string CallsPerEntry(bool floor, Where where, const ListingFixture& fixture,
+                          const std::string& program, const std::string& strace) {
+  std::string out = fixture.directory + "/strace.out";
+  RunSide(floor, where, kLater, fixture, program, {strace, "-f", "-c", "-o", out, "--"});
+  std::map<std::string, long> calls = CountedCalls(out);
+  unlink(out.c_str());
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f (", static_cast<double>(calls["total"]) / kEntries);
+  std::string list = text;
+  for (const auto& [name, count] : calls) {
+    if (name == "total" || count * 10 < kEntries) continue;
+    std::snprintf(text, sizeof text, "%s%s %.2f", list.back() == '(' ? "" : ", ", name.c_str(),
+                  static_cast<double>(count) / kEntries);
+    list += text;
+  }
+  return list + ")";
+}
+
+void MeasureCalls(const ListingFixture& fixture, const std::string& program) {
+  std::string strace = access("/usr/bin/strace", X_OK) == 0 ? "/usr/bin/strace" : "";
+  if (strace.empty()) return;
+  for (Where where : {kPipe, kTerminal}) {
+    std::printf("2. system calls per entry, later run %s: kavorin %s; floor %s\n", kWhere[where],
+                CallsPerEntry(false, where, fixture, program, strace).c_str(),
+                CallsPerEntry(true, where, fixture, program, strace).c_str());
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options = ReadOptions(argc, argv);
+  std::string program = argc > 1 ? AbsolutePath(argv[1]) : KAVORIN_BINARY;
   ListingFixture fixture = MakeListingFixture(kEntries);
-  int status = MeasureListing(fixture, options);
+  int status = MeasureTimes(fixture, program);
+  MeasureCalls(fixture, program);
   RemoveTree(fixture.directory);
   return status;
 }
