@@ -7,7 +7,8 @@
 // own, and checked to show them alike. Once on a directory file whose names differ only in their
 // last digits (STOCK00016 after STOCK00001), once on one of 255 names of the kinds a market data
 // directory holds (scripts/make_examples.py --market). Goal: no screen change above ncurses, and
-// the whole run at most 0.8 of its bytes.
+// the whole run at most 0.8 of its bytes. With --dump DIR each screen's bytes of both and the
+// screen go to DIR.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,10 @@ const char* const kTerm = "xterm-256color";  // sixteen colours, as the program'
 struct Shown {
   std::size_t bytes = 0;  // sent since the screen before
   std::string cells;      // the screen as ncurses_screens.c reads it
+  std::string sent;       // the bytes themselves
 };
+
+const char* gDumpDirectory = nullptr;  // --dump DIR: each screen's bytes, and the screen, there
 
 char ColourDigit(int index) {
   return index >= 0 && index < 16 ? "0123456789abcdef"[index] : 'x';
@@ -64,7 +68,7 @@ std::vector<Shown> RecordScreens(const RunOptions& options, const std::vector<Sh
   for (int step = 0; step < kMostSteps; ++step) {
     bool waits = WaitForKeyRead(*run, 10000);
     if (!waits && !WaitForExit(*run, 10000)) return {};
-    screens.push_back({run->output.size() - before, ScreenText(*run)});
+    screens.push_back({run->output.size() - before, ScreenText(*run), run->output.substr(before)});
     before = run->output.size();
     if (!waits) break;
     if (expected != nullptr &&
@@ -94,7 +98,8 @@ void PrintComparison(const char* fixture, const std::vector<Shown>& program,
     list.append(1, '/').append(std::to_string(curses[i].bytes));
   }
   std::printf(
-      "5. screen bytes against ncurses, %s: %zu screens, %d above ncurses (worst %.2f); whole run "
+      "5. screen bytes against ncurses, %s names: %zu screens, %d above ncurses (worst %.2f); "
+      "whole run "
       "%zu / %zu bytes = %.2f  (goal: none above, whole run at most %.1f)%s\n"
       "   each screen, kavorin/ncurses (dialogue, pages, closing prompt, end):%s\n",
       fixture, program.size(), above, worst, programTotal, cursesTotal,
@@ -117,10 +122,17 @@ int Compare(const char* fixture, const std::string& directory) {
   std::vector<Shown> curses = program.empty() ? program : RecordScreens(options, &program, alike);
   RemoveTree(cursesDirectory);
   if (program.empty() || curses.size() != program.size()) {
-    std::printf("5. screen bytes against ncurses, %s: not measured, a run did not end\n", fixture);
+    std::printf("5. screen bytes against ncurses, %s names: not measured, a run did not end\n",
+                fixture);
     return 1;
   }
   PrintComparison(fixture, program, curses, alike);
+  for (std::size_t i = 0; gDumpDirectory != nullptr && i < program.size(); ++i) {
+    std::string name = std::string(gDumpDirectory) + "/" + fixture + "-" + std::to_string(i);
+    WriteFile(name + ".kavorin", program[i].sent);
+    WriteFile(name + ".ncurses", curses[i].sent);
+    WriteFile(name + ".screen", program[i].cells);
+  }
   return 0;
 }
 
@@ -142,13 +154,14 @@ std::string DigitsFixture(int count) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--dump") gDumpDirectory = argv[2];
   std::string digits = DigitsFixture(45);
-  int status = Compare("45 names differing in their digits", digits);
+  int status = Compare("digits", digits);
   RemoveTree(digits);
   std::string market = MakeTempDirectory();
   std::filesystem::copy(MARKET_DIRECTORY, market, std::filesystem::copy_options::recursive);
-  status |= Compare("255 market names", market);
+  status |= Compare("market", market);
   RemoveTree(market);
   return status;
 }
