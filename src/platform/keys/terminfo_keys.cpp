@@ -81,7 +81,11 @@ bool KeyOfCapability(std::string_view name, KeyPress& press) {
 
 void Take(std::vector<KeySequence>& sequences, const char* name, const char* value) {
   KeyPress press;
-  if (name == nullptr || value == nullptr || value[0] != '\x1b' || value[1] == '\0') return;
+  // Every key capability's name starts with k; the other capabilities need no closer look.
+  if (name == nullptr || name[0] != 'k' || value == nullptr || value[0] != '\x1b' ||
+      value[1] == '\0') {
+    return;
+  }
   if (KeyOfCapability(name, press)) sequences.push_back({value, press});
 }
 
