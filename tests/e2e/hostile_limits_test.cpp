@@ -62,7 +62,7 @@ constexpr bool kAddressSpaceLimitsWork = true;
 TEST(Hostile, AStartShortOfMemoryNeverAborts) {
   if (!kAddressSpaceLimitsWork) GTEST_SKIP() << "address space limits do not suit the sanitizers";
   bool refusedToStart = false;
-  for (std::size_t kib = 7200; kib >= 5000; kib -= 40) {
+  for (std::size_t kib = 7200; kib >= 2000; kib -= 40) {
     SCOPED_TRACE(kib);
     RunOptions options = Prepare({});
     options.addressSpaceLimit = kib * 1024;
