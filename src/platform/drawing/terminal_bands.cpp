@@ -1,8 +1,12 @@
 // Scrolls and erases of whole bands of rows: the scrolls the model recorded go out as scrolls,
 // rows that have all become blank as one erase, and a screen that changed most of its rows is
-// also tried on an erase of the whole screen.
+// also tried on an erase of the whole screen. Before a host call, rows that have become blank are
+// held back: the rows written next (a page of the listing after its list area was cleared) are
+// then drawn over what stands there, cell by cell, where that is shorter than erasing first.
 #include "platform/drawing/terminal_bands.h"
 
+#include <array>
+#include <cstring>
 #include <utility>
 
 #include "platform/drawing/terminal_moves.h"
@@ -12,8 +16,10 @@
 
 namespace {
 
-// A change of this many rows at once is worth a trial of erasing the whole screen first.
+// A change of this many rows at once is worth a trial of erasing the whole screen first, unless
+// more than one row with text in this many changed rows stays as it is.
 constexpr int kRowsForEraseTrial = 8;
+constexpr int kChangedRowsPerKeptRow = 3;
 
 void ApplyScroll(TerminalDrawing& drawing, const ScrollEvent& scroll) {
   int top = scroll.top - drawing.rowOffset;
@@ -40,21 +46,33 @@ void ApplyScroll(TerminalDrawing& drawing, const ScrollEvent& scroll) {
   }
 }
 
-// The attribute of `row` when all its cells are blanks in one colour without blink, else -1.
+}  // namespace
+
 int BlankRowAttribute(const TextScreen& screen, int row) {
   const auto& cells = screen.cells[row - 1];
+  // Each cell the same as the one before it: all as the first (the usual blank row, at once).
+  if (std::memcmp(&cells[1], &cells[0], sizeof cells - sizeof cells[0]) == 0) {
+    return IsBlank(cells[0]) && (cells[0].attribute & kBlinkBit) == 0 ? cells[0].attribute : -1;
+  }
   for (const ScreenCell& cell : cells) {
     if (!IsBlank(cell) || cell.attribute != cells[0].attribute) return -1;
   }
   return (cells[0].attribute & kBlinkBit) != 0 ? -1 : cells[0].attribute;
 }
 
+bool RowHeldBack(const TerminalDrawing& drawing, const TextScreen& screen, int row, bool hold) {
+  return hold && drawing.shownValid && !drawing.staleRows[row - 1] &&
+         !RowShown(drawing, screen, row) && BlankRowAttribute(screen, row) >= 0;
+}
+
+namespace {
+
 // Where the terminal erases in colour, a band of rows that have all become blank in one colour
 // (a list area cleared for the next page) goes out as a scroll of the whole band inside a scroll
 // region, some 16 bytes, instead of an erase for each row.
 void EraseBlankBands(TerminalDrawing& drawing, const TextScreen& screen) {
   constexpr int kFewestRowsInBand = 3;
-  if (!drawing.erasesInColour || !drawing.shownValid || drawing.columns > kScreenColumns) return;
+  if (!BandErasable(drawing)) return;
   int row = FirstRow(drawing);
   while (row <= LastRow(drawing)) {
     int attribute = RowShown(drawing, screen, row) ? -1 : BlankRowAttribute(screen, row);
@@ -64,21 +82,29 @@ void EraseBlankBands(TerminalDrawing& drawing, const TextScreen& screen) {
       ++end;
     }
     if (attribute >= 0 && end - row + 1 >= kFewestRowsInBand) {
-      SetPen(drawing, static_cast<CellAttribute>(attribute));
-      EraseTerminalRows(drawing, row - drawing.rowOffset, end - drawing.rowOffset);
-      drawing.atRow = 0;  // the scroll region's reset moves the cursor
-      for (int r = row; r <= end; ++r) {
-        drawing.shown[r - 1] = screen.cells[r - 1];
-        drawing.staleRows[r - 1] = false;
-      }
+      EraseBand(drawing, screen, row, end, static_cast<CellAttribute>(attribute));
     }
     row = end + 1;
   }
 }
 
-void DrawRows(TerminalDrawing& drawing, const TextScreen& screen) {
-  EraseBlankBands(drawing, screen);
-  for (int row = FirstRow(drawing); row <= LastRow(drawing); ++row) DrawRow(drawing, screen, row);
+// The rows held back are left as they stand; the record stays true to what the terminal shows.
+// A row drawn above rows held back blank in one colour may erase them in one band with it.
+void DrawRows(TerminalDrawing& drawing, const TextScreen& screen, bool hold) {
+  if (!hold) EraseBlankBands(drawing, screen);
+  std::array<int, kScreenRows + 1> held{};  // the blank colour of a row held back, else -1
+  for (int row = FirstRow(drawing); row <= LastRow(drawing); ++row) {
+    held[row - 1] = RowHeldBack(drawing, screen, row, hold) ? BlankRowAttribute(screen, row) : -1;
+  }
+  held[LastRow(drawing)] = -1;
+  for (int row = FirstRow(drawing); row <= LastRow(drawing); ++row) {
+    if (held[row - 1] >= 0) continue;
+    int below = 0;
+    while (held[row + below] >= 0 && held[row + below] == held[row]) ++below;
+    if (DrawRow(drawing, screen, row, below)) {
+      for (int r = row + 1; r <= row + below; ++r) held[r - 1] = -1;
+    }
+  }
   drawing.shownValid = true;
 }
 
@@ -91,30 +117,43 @@ void ApplyScrolls(TerminalDrawing& drawing, const TextScreen& screen) {
 }  // namespace
 
 // The recorded scrolls, then the rows. Where the terminal erases in colour and most of the screen
-// changes, one erase of the whole screen in the colour of its last cell and the rows drawn on
-// that (without the scrolls, which it makes pointless) may take fewer bytes: both are drawn, and
-// the shorter goes out.
-void DrawRowsShortest(TerminalDrawing& drawing, const TextScreen& screen) {
+// changes (few rows with text stay as they are), one erase of the whole screen in the colour of
+// its last cell and the rows drawn on that (without the scrolls, which it makes pointless) may
+// take fewer bytes: both are drawn whole, and the shorter goes out. With `hold` (before a host
+// call), rows that have become blank are held back, unless the erase is the shorter.
+void DrawRowsShortest(TerminalDrawing& drawing, const TextScreen& screen, bool hold) {
   int changedRows = 0;
   for (int row = FirstRow(drawing); row <= LastRow(drawing); ++row) {
     changedRows += !RowShown(drawing, screen, row);
   }
+  int keptRows = 0;  // rows with text that stay as they are, to be drawn again after an erase
+  for (int row = FirstRow(drawing); changedRows >= kRowsForEraseTrial && row <= LastRow(drawing);
+       ++row) {
+    keptRows += RowShown(drawing, screen, row) && BlankRowAttribute(screen, row) < 0;
+  }
   CellAttribute corner = screen.cells[kScreenRows - 1][kScreenColumns - 1].attribute;
   bool tryErase = drawing.erasesInColour && changedRows >= kRowsForEraseTrial &&
-                  (corner & kBlinkBit) == 0 && drawing.columns <= kScreenColumns &&
-                  drawing.lines <= kScreenRows;
-  TerminalDrawing erased;
-  if (tryErase) erased = drawing;
-  ApplyScrolls(drawing, screen);
-  if (!tryErase) {
-    DrawRows(drawing, screen);
-    return;
+                  keptRows * kChangedRowsPerKeptRow < changedRows && (corner & kBlinkBit) == 0 &&
+                  drawing.columns <= kScreenColumns && drawing.lines <= kScreenRows;
+  if (tryErase) {
+    TerminalDrawing erased = drawing;
+    EraseScreen(erased, corner);
+    for (auto& row : erased.shown) row.fill({' ', corner});
+    erased.staleRows.fill(false);
+    erased.shownValid = true;
+    DrawRows(erased, screen, false);
+    TerminalDrawing drawn = drawing;
+    ApplyScrolls(drawn, screen);
+    DrawRows(drawn, screen, false);
+    if (erased.out.size() < drawn.out.size()) {
+      drawing = std::move(erased);
+      return;
+    }
+    if (!hold) {
+      drawing = std::move(drawn);
+      return;
+    }
   }
-  EraseScreen(erased, corner);
-  for (auto& row : erased.shown) row.fill({' ', corner});
-  erased.staleRows.fill(false);
-  erased.shownValid = true;
-  DrawRows(erased, screen);
-  DrawRows(drawing, screen);
-  if (erased.out.size() < drawing.out.size()) drawing = std::move(erased);
+  ApplyScrolls(drawing, screen);
+  DrawRows(drawing, screen, hold);
 }

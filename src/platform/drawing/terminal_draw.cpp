@@ -4,6 +4,7 @@
 #include "platform/drawing/terminal_draw.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/drawing/terminal_bands.h"
 #include "platform/drawing/terminal_moves.h"
@@ -37,15 +38,25 @@ void PlaceCursor(TerminalDrawing& drawing, const TextScreen& screen) {
   if (show != drawing.cursorShown) SendCursorVisibility(drawing, show);
 }
 
-bool AnythingToDraw(const TerminalDrawing& drawing, const TextScreen& screen) {
+bool AnythingToDraw(const TerminalDrawing& drawing, const TextScreen& screen, bool hold) {
   if (!drawing.shownValid || !screen.pendingScrolls.empty() || screen.repaintAll ||
       screen.pendingBells > 0) {
     return true;
   }
   for (int row = FirstRow(drawing); row <= LastRow(drawing); ++row) {
-    if (!RowShown(drawing, screen, row)) return true;
+    if (!RowShown(drawing, screen, row) && !RowHeldBack(drawing, screen, row, hold)) return true;
   }
   return false;
+}
+
+// True when the grid and the cursor stand as the last drawing left them, with nothing recorded
+// for the terminal since.
+bool Unchanged(const TerminalDrawing& drawing, const TextScreen& screen) {
+  return drawing.presentedValid && drawing.shownValid && screen.pendingScrolls.empty() &&
+         !screen.repaintAll && screen.pendingBells == 0 && screen.row == drawing.presentedRow &&
+         screen.column == drawing.presentedColumn &&
+         screen.cursorShown == drawing.presentedCursor &&
+         std::memcmp(&screen.cells, &drawing.presented, sizeof screen.cells) == 0;
 }
 
 }  // namespace
@@ -57,22 +68,31 @@ void EraseForRedraw(TerminalDrawing& drawing) {
   drawing.shownValid = false;
 }
 
-void DrawScreen(TerminalDrawing& drawing, TextScreen& screen) {
+void DrawScreen(TerminalDrawing& drawing, TextScreen& screen, bool beforeHostCall) {
   if (!drawing.active) {
     screen.pendingScrolls.clear();
     screen.repaintAll = false;
     screen.pendingBells = 0;
     return;
   }
+  bool hold = beforeHostCall;
+  if (hold && Unchanged(drawing, screen)) return;
   FollowCursor(drawing, screen);
   if (screen.repaintAll) drawing.shownValid = false;
-  if (AnythingToDraw(drawing, screen)) {
+  if (AnythingToDraw(drawing, screen, hold)) {
     if (drawing.cursorShown) SendCursorVisibility(drawing, false);
-    DrawRowsShortest(drawing, screen);
+    DrawRowsShortest(drawing, screen, hold);
     screen.pendingScrolls.clear();
     screen.repaintAll = false;
     for (; screen.pendingBells > 0; --screen.pendingBells) Emit(drawing, kBell);
   }
-  PlaceCursor(drawing, screen);
+  // Before a host call a hidden cursor is left where the drawing took it; the next drawing takes
+  // it to the model's.
+  if (!hold || screen.cursorShown || drawing.cursorShown) PlaceCursor(drawing, screen);
   SendDrawing(drawing);
+  drawing.presented = screen.cells;
+  drawing.presentedRow = screen.row;
+  drawing.presentedColumn = screen.column;
+  drawing.presentedCursor = screen.cursorShown;
+  drawing.presentedValid = true;
 }

@@ -24,7 +24,14 @@ struct TerminalDrawing {
   std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> shown{};
   bool shownValid = false;
   std::array<bool, kScreenRows> staleRows{};  // rows to draw whole at the next present
-  int shownAttribute = -1;                    // the pen last sent, or -1
+  // The grid and the cursor as the last drawing left them: a drawing before a host call that
+  // finds them so again has nothing to do (`presentedValid` false: none yet).
+  std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> presented{};
+  int presentedRow = 0;
+  int presentedColumn = 0;
+  bool presentedCursor = false;
+  bool presentedValid = false;
+  int shownAttribute = -1;  // the pen last sent, or -1
   bool cursorShown = false;
   // The cursor's style may be changed: the end can give the terminal its own back.
   bool setsCursorStyle = true;

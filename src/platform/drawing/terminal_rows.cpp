@@ -1,23 +1,20 @@
 // Drawing the rows of the grid that changed: only the cells that differ from what the terminal
-// shows, runs of blanks as erases and runs of one cell as repeats where that is shorter.
+// shows, runs of blanks as erases and runs of one cell as repeats where that is shorter; or the
+// row erased first, alone or in a band with the blank rows below it, where that is shorter.
 #include "platform/drawing/terminal_rows.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/drawing/code_page_437.h"
 #include "platform/drawing/terminal_moves.h"
 #include "platform/drawing/terminal_output.h"
 #include "platform/drawing/terminal_sequences.h"
 #include "platform/drawing/terminal_viewport.h"
-
-bool SameCell(const ScreenCell& a, const ScreenCell& b) {
-  return a.code == b.code && a.attribute == b.attribute;
-}
-
-bool IsBlank(const ScreenCell& cell) {
-  return cell.code == ' ' || cell.code == 0;
-}
 
 bool RowShown(const TerminalDrawing& drawing, const TextScreen& screen, int row) {
   return drawing.shownValid && !drawing.staleRows[row - 1] &&
@@ -64,7 +61,7 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
                       ? BlankSpanEnd(screen, row, column, last)
                       : column - 1;
     int count = spanEnd - column + 1;
-    int move = spanEnd < last ? RightBytes(drawing, column, spanEnd + 1) : 0;
+    int move = count > 0 && spanEnd < last ? RightBytes(drawing, column, spanEnd + 1) : 0;
     if (count > 0 && EraseBytes(count) + move < count) {
       flush();
       attribute = cell.attribute;
@@ -82,7 +79,7 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
     }
     if (cell.attribute != attribute) flush();
     attribute = cell.attribute;
-    std::string glyph = drawing.utf8 ? GlyphUtf8(cell.code) : GlyphAscii(cell.code);
+    std::string_view glyph = drawing.utf8 ? GlyphUtf8(cell.code) : GlyphAscii(cell.code);
     text += glyph;
     drawing.shown[row - 1][column - 1] = cell;
     // The same cell again and again (a rule of "=") is written once and repeated.
@@ -90,7 +87,7 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
     // A repeat that ends one column short of the right margin leaves some terminals (libvterm)
     // about to wrap: such a run is repeated one cell less, and that cell written as it is.
     if (column + repeats - drawing.columnOffset == drawing.columns - 1) --repeats;
-    std::string repeat = kControlSequence + std::to_string(repeats) + "b";
+    std::string repeat = repeats > 0 ? kControlSequence + std::to_string(repeats) + "b" : "";
     if (repeats > 0 && repeat.size() < glyph.size() * static_cast<std::size_t>(repeats)) {
       text += repeat;
       for (int c = column + 1; c <= column + repeats; ++c) drawing.shown[row - 1][c - 1] = cell;
@@ -135,12 +132,8 @@ void EraseTail(TerminalDrawing& drawing, const TextScreen& screen, int row, int 
   }
 }
 
-}  // namespace
-
-void DrawRow(TerminalDrawing& drawing, const TextScreen& screen, int row) {
-  if (RowShown(drawing, screen, row)) return;
-  bool all = !drawing.shownValid || drawing.staleRows[row - 1];
-  drawing.staleRows[row - 1] = false;
+// Draws the cells of `row` that differ from what the terminal shows (all of them with `all`).
+void DrawCells(TerminalDrawing& drawing, const TextScreen& screen, int row, bool all) {
   int first = FirstColumn(drawing);
   int tail = ErasableTail(drawing, screen, row, all);
   int column = first;
@@ -164,11 +157,154 @@ void DrawRow(TerminalDrawing& drawing, const TextScreen& screen, int row) {
     for (int next = column + 1; next < tail; ++next) {
       if (!changed(next)) continue;
       int gap = next - last - 1;
-      if (gap > RightBytes(drawing, last + 1, next)) break;
+      if (gap > 0 && gap > RightBytes(drawing, last + 1, next)) break;
       last = next;
     }
     DrawRun(drawing, screen, row, column, last);
     column = last + 1;
   }
   if (tail <= LastColumn(drawing)) EraseTail(drawing, screen, row, tail, LastColumn(drawing));
+}
+
+using GridRow = std::array<ScreenCell, kScreenColumns>;
+
+// What drawing rows first..last changes in the terminal's record: kept before a trial drawing, to
+// go back to, and after it, to be put back when it was the shortest.
+struct RowsDrawn {
+  std::string added;  // the bytes added to the batch
+  int atRow = 0;
+  int atColumn = 0;
+  int shownAttribute = -1;
+  std::vector<GridRow> shown;
+  std::vector<bool> stale;
+};
+
+RowsDrawn Keep(const TerminalDrawing& drawing, std::size_t batchStart, int first, int last) {
+  RowsDrawn kept{drawing.out.substr(batchStart),
+                 drawing.atRow,
+                 drawing.atColumn,
+                 drawing.shownAttribute,
+                 {},
+                 {}};
+  for (int row = first; row <= last; ++row) {
+    kept.shown.push_back(drawing.shown[row - 1]);
+    kept.stale.push_back(drawing.staleRows[row - 1]);
+  }
+  return kept;
+}
+
+void PutBack(TerminalDrawing& drawing, std::size_t batchStart, int first, const RowsDrawn& kept) {
+  drawing.out.resize(batchStart);
+  drawing.out += kept.added;
+  drawing.atRow = kept.atRow;
+  drawing.atColumn = kept.atColumn;
+  drawing.shownAttribute = kept.shownAttribute;
+  for (std::size_t i = 0; i < kept.shown.size(); ++i) {
+    drawing.shown[first - 1 + i] = kept.shown[i];
+    drawing.staleRows[first - 1 + i] = kept.stale[i];
+  }
+}
+
+// True when the terminal shows `row` as blanks in one colour: what the changed cells are drawn on
+// is blank already, and erasing it first gains nothing.
+bool ShownBlank(const TerminalDrawing& drawing, int row) {
+  const GridRow& cells = drawing.shown[row - 1];
+  for (const ScreenCell& cell : cells) {
+    if (!IsBlank(cell) || cell.attribute != cells[0].attribute) return false;
+  }
+  return true;
+}
+
+// The part of `row` shown erased in the colour of the model's last cell there, so that the row is
+// then written anew on blanks; false where that colour blinks, which an erase cannot give.
+bool EraseRowShown(TerminalDrawing& drawing, const TextScreen& screen, int row) {
+  int first = FirstColumn(drawing);
+  int last = LastColumn(drawing);
+  CellAttribute attribute = screen.cells[row - 1][last - 1].attribute;
+  if ((attribute & kBlinkBit) != 0) return false;
+  MoveTo(drawing, row, first);
+  SetPen(drawing, attribute);
+  Emit(drawing, EraseCells(last - first + 1));
+  for (int column = first; column <= last; ++column) {
+    drawing.shown[row - 1][column - 1] = {' ', attribute};
+  }
+  return true;
+}
+
+}  // namespace
+
+bool BandErasable(const TerminalDrawing& drawing) {
+  return drawing.erasesInColour && drawing.shownValid && drawing.columns <= kScreenColumns;
+}
+
+void EraseBand(TerminalDrawing& drawing, const TextScreen& screen, int first, int last,
+               CellAttribute attribute) {
+  SetPen(drawing, attribute);
+  EraseTerminalRows(drawing, first - drawing.rowOffset, last - drawing.rowOffset);
+  drawing.atRow = 0;  // the scroll region's reset moves the cursor
+  for (int row = first; row <= last; ++row) {
+    // A row that the model has blank in this colour is noted as the model has it (its blanks may
+    // be spaces or byte 0); another one as spaces.
+    const GridRow& cells = screen.cells[row - 1];
+    bool blank = std::all_of(cells.begin(), cells.end(), [&](const ScreenCell& cell) {
+      return IsBlank(cell) && cell.attribute == attribute;
+    });
+    if (blank) {
+      drawing.shown[row - 1] = cells;
+    } else {
+      drawing.shown[row - 1].fill({' ', attribute});
+    }
+    drawing.staleRows[row - 1] = false;
+  }
+}
+
+bool DrawRow(TerminalDrawing& drawing, const TextScreen& screen, int row, int heldBelow) {
+  if (RowShown(drawing, screen, row)) return false;
+  bool all = !drawing.shownValid || drawing.staleRows[row - 1];
+  drawing.staleRows[row - 1] = false;
+  if (all || !drawing.erasesInColour || (heldBelow < 2 && ShownBlank(drawing, row))) {
+    DrawCells(drawing, screen, row, all);
+    return false;
+  }
+  // The changed cells; the row erased and written anew; the row and the blank rows held back
+  // below it erased as one band and the row written on it, the band's bytes shared among its
+  // rows. The shortest goes out. Written on blanks, the row costs at least a byte for each cell
+  // that is no blank: changed cells that cost no more are drawn without trying the others.
+  int last = row + heldBelow;
+  std::size_t start = drawing.out.size();
+  RowsDrawn before = Keep(drawing, start, row, last);
+  DrawCells(drawing, screen, row, false);
+  const auto& cells = screen.cells[row - 1];
+  auto glyphs =
+      std::count_if(cells.begin(), cells.end(), [](const ScreenCell& c) { return !IsBlank(c); });
+  if (drawing.out.size() - start <= static_cast<std::size_t>(glyphs)) return false;
+  RowsDrawn best = Keep(drawing, start, row, last);
+  double bestCost = static_cast<double>(best.added.size());
+  bool band = false;
+  auto consider = [&](double cost, bool isBand) {
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = Keep(drawing, start, row, last);
+      band = isBand;
+    }
+    PutBack(drawing, start, row, before);
+  };
+  PutBack(drawing, start, row, before);
+  if (EraseRowShown(drawing, screen, row)) {
+    DrawCells(drawing, screen, row, false);
+    consider(static_cast<double>(drawing.out.size() - start), false);
+  }
+  if (heldBelow >= 2 && BandErasable(drawing)) {
+    // The held rows are blank in one colour: the first one's first cell has it.
+    EraseBand(drawing, screen, row, last, screen.cells[row].front().attribute);
+    // The band leaves the cursor home: the way back to the row counts with the band.
+    MoveTo(drawing, row, FirstColumn(drawing));
+    std::size_t bandBytes = drawing.out.size() - start;
+    DrawCells(drawing, screen, row, false);
+    consider(static_cast<double>(drawing.out.size() - start - bandBytes) +
+                 static_cast<double>(bandBytes) / (heldBelow + 1),
+             true);
+  }
+  PutBack(drawing, start, row, best);
+  return band;
 }

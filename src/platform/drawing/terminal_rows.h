@@ -5,14 +5,30 @@
 #include "console/screen_record.h"
 #include "platform/drawing/terminal_drawing.h"
 
-bool SameCell(const ScreenCell& a, const ScreenCell& b);
+inline bool SameCell(const ScreenCell& a, const ScreenCell& b) {
+  return a.code == b.code && a.attribute == b.attribute;
+}
 // A space or byte 0: both show as a blank.
-bool IsBlank(const ScreenCell& cell);
+inline bool IsBlank(const ScreenCell& cell) {
+  return cell.code == ' ' || cell.code == 0;
+}
 
 // True when the terminal shows grid row `row` of `screen` as it stands.
 bool RowShown(const TerminalDrawing& drawing, const TextScreen& screen, int row);
 
 // Draws the cells of grid row `row` that the terminal does not show as in `screen` (all of the
 // part shown when the record is invalid or the row stale), in the fewest bytes it finds, and
-// notes them as shown.
-void DrawRow(TerminalDrawing& drawing, const TextScreen& screen, int row);
+// notes them as shown. Where the terminal erases in colour, also tries the row erased and written
+// anew, and, with `heldBelow` rows below it that the model has blank in one colour and that are
+// held back undrawn (at least two), those rows and this one erased as one band and this one
+// written on it; the band's bytes count shared among its rows. The shortest goes out.
+// Returns true when it erased such a band.
+bool DrawRow(TerminalDrawing& drawing, const TextScreen& screen, int row, int heldBelow);
+
+// Whether a band of rows can be erased as one (EraseBand): the terminal erases in colour, its
+// record is valid and it is no wider than the grid (a scroll region spans whole rows).
+bool BandErasable(const TerminalDrawing& drawing);
+// Blanks grid rows first..last in `attribute` by one scroll of the band in a scroll region, and
+// notes them so (as the model has them where it has them blank in that colour).
+void EraseBand(TerminalDrawing& drawing, const TextScreen& screen, int first, int last,
+               CellAttribute attribute);

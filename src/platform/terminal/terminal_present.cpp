@@ -36,11 +36,11 @@ std::size_t RedirectedBytesToWrite(const TerminalSession& session, const TextScr
 
 // The grid on the terminal, after a resize drawn anew; a cursor shape set for the first time
 // changes what a crash must give back.
-void DrawOnTerminal(TerminalSession& session, TextScreen& screen) {
+void DrawOnTerminal(TerminalSession& session, TextScreen& screen, Presenting moment) {
   TerminalDrawing& drawing = session.drawing;
   if (drawing.active && TakeResize()) DrawAnew(session);
   bool shapeChanged = drawing.shapeChanged;
-  DrawScreen(drawing, screen);
+  DrawScreen(drawing, screen, moment == Presenting::BeforeHostCall);
   if (drawing.shapeChanged != shapeChanged) UpdateCrashRestore(session);
 }
 
@@ -63,7 +63,7 @@ SessionStop PresentScreen(TerminalSession& session, TextScreen& screen, Presenti
     SessionStop stop = OutputStop(session, failure);
     if (StopsRun(stop)) return stop;
   }
-  DrawOnTerminal(session, screen);
+  DrawOnTerminal(session, screen, moment);
   return {};
 }
 

@@ -332,7 +332,7 @@ class TerminalDrawScreens : public FileTreeTest,
     });
     screen.cursorShown = c.cursor != Cursor::Hidden;
     screen.blockCursor = c.cursor == Cursor::Block;
-    DrawScreen(drawing, screen);
+    DrawScreen(drawing, screen, false);
 
     Emulator emulator(c.lines, c.columns, kind.utf8);
     emulator.Feed(drawing.out);
