@@ -6,7 +6,8 @@
 // cell the terminal shows must hold the glyph and the colours of the grid cell it stands for (the
 // part of the grid that a smaller terminal shows follows the cursor), cells beyond the grid must be
 // blank in the terminal's own colours, and the terminal's cursor must stand at the model's, shown
-// or hidden as the model says.
+// or hidden as the model says. A present before a host call may hold back rows that the model
+// has blank in one colour: there only the other rows are checked, and the cursor while shown.
 #include <vterm.h>
 
 #include <algorithm>
@@ -50,6 +51,7 @@ enum class Op : std::uint8_t {
   ShowCursor,
   Resize,
   Present,
+  PresentBeforeHostCall,
   kCount,
 };
 
@@ -116,19 +118,31 @@ void CheckCell(const Emulator& emulator, const TerminalDrawing& terminal, const 
   }
 }
 
+// True for a grid row whose cells are all blanks in one colour without blink.
+bool BlankGridRow(const TextScreen& screen, int row) {
+  if (row > kScreenRows) return false;
+  const auto& cells = screen.cells[row - 1];
+  for (const ScreenCell& cell : cells) {
+    if ((cell.code != ' ' && cell.code != 0) || cell.attribute != cells[0].attribute) return false;
+  }
+  return (cells[0].attribute & kBlinkBit) == 0;
+}
+
 void CheckTerminal(const Emulator& emulator, const TerminalDrawing& terminal,
-                   const TextScreen& screen) {
+                   const TextScreen& screen, bool beforeHostCall = false) {
   for (int row = 1; row <= terminal.lines; ++row) {
+    if (beforeHostCall && BlankGridRow(screen, row + terminal.rowOffset)) continue;
     for (int column = 1; column <= terminal.columns; ++column) {
       CheckCell(emulator, terminal, screen, row, column);
     }
   }
+  FUZZ_REQUIRE(emulator.cursorVisible == screen.cursorShown);
+  if (beforeHostCall && !screen.cursorShown) return;
   // The cursor row and column are always among those shown.
   VTermPos cursor;
   vterm_state_get_cursorpos(vterm_obtain_state(emulator.vterm), &cursor);
   FUZZ_REQUIRE(cursor.row + 1 + terminal.rowOffset == screen.row);
   FUZZ_REQUIRE(cursor.col + 1 + terminal.columnOffset == std::min(screen.column, kScreenColumns));
-  FUZZ_REQUIRE(emulator.cursorVisible == screen.cursorShown);
 }
 
 void Apply(OpReader& in, Emulator& emulator, TerminalDrawing& terminal, TextScreen& screen) {
@@ -196,9 +210,14 @@ void Apply(OpReader& in, Emulator& emulator, TerminalDrawing& terminal, TextScre
       break;
     case Op::Present:
     case Op::kCount:
-      DrawScreen(terminal, screen);
+      DrawScreen(terminal, screen, false);
       Feed(emulator, terminal);
       CheckTerminal(emulator, terminal, screen);
+      break;
+    case Op::PresentBeforeHostCall:
+      DrawScreen(terminal, screen, true);
+      Feed(emulator, terminal);
+      CheckTerminal(emulator, terminal, screen, true);
       break;
   }
 }
@@ -237,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EraseScreen(terminal, -1);
   Emit(terminal, ProgramTabStops(terminal));
   while (!in.AtEnd()) Apply(in, emulator, terminal, screen);
-  DrawScreen(terminal, screen);
+  DrawScreen(terminal, screen, false);
   Feed(emulator, terminal);
   CheckTerminal(emulator, terminal, screen);
   vterm_free(emulator.vterm);
