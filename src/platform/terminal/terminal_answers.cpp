@@ -128,9 +128,12 @@ std::string DrawingStateText() {
 }
 
 std::string UsualTabStops(int columns) {
+  // From the first stop on, each next one is eight columns to the right (CUF, a byte shorter
+  // than the column itself).
   std::string text = kClearTabStops;
   for (int stop = 1 + kTabWidth; stop <= columns; stop += kTabWidth) {
-    text += CursorToColumn(stop) + kSetTabStop;
+    text += stop == 1 + kTabWidth ? CursorToColumn(stop) : std::string(kControlSequence) + "8C";
+    text += kSetTabStop;
   }
   return text;
 }

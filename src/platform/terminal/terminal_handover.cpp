@@ -108,9 +108,13 @@ void GiveTerminalBack(TerminalSession& session, const TextScreen& screen) {
   if (!session.cursorBehindReport) {
     int row = std::max(std::min(screen.row - drawing.rowOffset, drawing.lines), 1);
     int column = std::max(std::min(screen.column, kScreenColumns) - drawing.columnOffset, 1);
-    GotoTerminal(drawing, row, column);
+    // Where the last drawing left the cursor there already, it stays.
+    if (drawing.atRow - drawing.rowOffset != row ||
+        drawing.atColumn - drawing.columnOffset != column) {
+      GotoTerminal(drawing, row, column);
+    }
   }
-  Emit(drawing, kPlainPen);
+  // The restore begins with the plain pen.
   drawing.shownAttribute = -1;
   Emit(drawing, CrashRestoreText(session));
   SendDrawing(drawing);

@@ -97,7 +97,7 @@ TEST(TerminalAnswers, RestorePutsBackWhatWasAnsweredOrTheUsualSetting) {
   TerminalAnswers none;
   const std::string usualTabs =
       "\x1b[m\x1b"
-      "7\x1b[3g\x1b[9G\x1bH\x1b[17G\x1bH\x1b[25G\x1bH\x1b"
+      "7\x1b[3g\x1b[9G\x1bH\x1b[8C\x1bH\x1b[8C\x1bH\x1b"
       "8";
   const std::string usualModes = "\x1b[?1l\x1b[?5l\x1b[?7h\x1b[?25h\x1b[?66l";
   EXPECT_EQ(RestoreText(none, {}, kListingStops, false, 30), usualTabs + usualModes);
@@ -141,5 +141,5 @@ TEST(TerminalAnswers, ProgramTabStopsAreSetAndTheUsualOnesPutBack) {
   EXPECT_EQ(SetProgramTabStops(TerminalAnswers{}, listingStops, 80),
             "\x1b[3g\x1b[10G\x1bH\x1b[30G\x1bH\x1b[40G\x1bH\x1b[50G\x1bH\x1b[60G\x1bH\x1b[62G\x1bH"
             "\x1b[70G\x1bH");
-  EXPECT_EQ(UsualTabStops(30), "\x1b[3g\x1b[9G\x1bH\x1b[17G\x1bH\x1b[25G\x1bH");
+  EXPECT_EQ(UsualTabStops(30), "\x1b[3g\x1b[9G\x1bH\x1b[8C\x1bH\x1b[8C\x1bH");
 }
