@@ -119,7 +119,9 @@ void GiveTerminalBack(TerminalSession& session, const TextScreen& screen) {
   Emit(drawing, CrashRestoreText(session));
   SendDrawing(drawing);
   session.keys.unambiguous = false;  // the keyboard protocol has been given back
-  tcsetattr(session.ttyFd, TCSADRAIN, &session.savedModes);
+  // At once: the bytes written so far were processed as they were written, so the modes that
+  // come back change nothing of them; waiting for the terminal to take them all gains nothing.
+  tcsetattr(session.ttyFd, TCSANOW, &session.savedModes);
 }
 
 void TakeTerminalAgain(TerminalSession& session) {
