@@ -47,12 +47,13 @@ FUZZ_RUNS ?=
 fuzz: setup
 	FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_RUNS=$(FUZZ_RUNS) bash scripts/fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
-# Benchmarks print figures and never fail the build. The four figures come first, one line
-# each with its goal (bench/RESULTS.md holds the latest), then the exhaustive MBF check.
+# Benchmarks print figures and never fail the build. The figures come first, each with its peers
+# and its goal (bench/RESULTS.md holds the latest), then the exhaustive MBF check.
 bench: setup
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DKAVORIN_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bench/page_bytes || true
+	$(BUILD)-bench/bench/screen_bytes || true
 	$(BUILD)-bench/bench/listing_speed || true
 	$(BUILD)-bench/bench/listing_big_directory || true
 	$(BUILD)-bench/bench/start_time || true
