@@ -113,6 +113,13 @@ TerminalRun* StartRun(const RunOptions& options) {
     // Through a description of its own: the program's descriptors must stay blocking.
     int fill = open(ptsname(run->master), O_WRONLY | O_NOCTTY | O_NONBLOCK);
     const std::string filler(4096, '.');
+    // Without output processing, as the program writes, so that all the terminal can hold is
+    // taken (with it, a write stops short at what the reading side has room for).
+    struct termios processed {};
+    bool modesRead = fill >= 0 && tcgetattr(fill, &processed) == 0;
+    struct termios plain = processed;
+    plain.c_oflag &= ~OPOST;
+    if (modesRead) tcsetattr(fill, TCSANOW, &plain);
     // The terminal moves what it holds on to its reading side on its own time, which then takes
     // some more: full is when that side holds all it can (4095 bytes) and a write takes nothing.
     for (int tries = 0; fill >= 0 && tries < 5000; ++tries) {
@@ -123,6 +130,7 @@ TerminalRun* StartRun(const RunOptions& options) {
       if (!took && held >= 4095) break;
       usleep(1000);
     }
+    if (modesRead) tcsetattr(fill, TCSANOW, &processed);
     close(fill);
   }
   int output[2] = {-1, -1};

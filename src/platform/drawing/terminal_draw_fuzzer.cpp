@@ -86,12 +86,10 @@ int PaletteIndex(const VTermColor& colour, bool foreground) {
   return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -2;
 }
 
-// Gives the drawing's bytes to the emulator, with each LF made CR LF on the way, as the terminal
-// driver's output processing does.
+// Gives the drawing's bytes to the emulator as they are: the terminal's output processing is off
+// while the program runs.
 void Feed(Emulator& emulator, TerminalDrawing& terminal) {
-  std::string bytes;
-  for (char byte : terminal.out) bytes += byte == '\n' ? "\r\n" : std::string(1, byte);
-  vterm_input_write(emulator.vterm, bytes.data(), bytes.size());
+  vterm_input_write(emulator.vterm, terminal.out.data(), terminal.out.size());
   terminal.out.clear();
 }
 

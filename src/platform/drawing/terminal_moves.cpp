@@ -57,8 +57,8 @@ void MoveTo(TerminalDrawing& drawing, int row, int column) {
   if (drawing.atRow == row && drawing.atColumn >= 1) {
     Emit(drawing, from < to ? MoveRight(drawing, from, to) : CursorToColumn(to));
   } else if (ByLineFeed(drawing, row)) {
-    // The terminal turns LF into CR LF (the keyboard's raw mode keeps that output processing).
-    Emit(drawing, "\n");
+    // CR LF: the terminal's output processing is off while the program runs.
+    Emit(drawing, "\r\n");
     if (to > 1) Emit(drawing, MoveRight(drawing, 1, to));
   } else {
     GotoTerminal(drawing, row - drawing.rowOffset, to);

@@ -27,8 +27,10 @@ void TakeRawKeyboard(TerminalSession& session) {
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   }
   raw.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
-  // Output keeps its usual processing: the drawing moves to the next row with a bare LF.
-  raw.c_oflag |= OPOST | ONLCR;
+  // Output goes out as the program makes it: the drawing ends a row with CR LF itself. With the
+  // driver's output processing on, a pseudo-terminal would take every LF and tab as a write of
+  // its own.
+  raw.c_oflag &= ~OPOST;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   // The bytes waiting now came in through the settings the terminal has until the change: a CR

@@ -148,12 +148,8 @@ struct Emulator {
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
 
-  // The bytes with each LF made CR LF, as the terminal driver's output processing does.
-  void Feed(const std::string& bytes) {
-    std::string out;
-    for (char byte : bytes) out += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
-    vterm_input_write(vterm, out.data(), out.size());
-  }
+  // The bytes as they are: the terminal driver's output processing is off while the program runs.
+  void Feed(const std::string& bytes) { vterm_input_write(vterm, bytes.data(), bytes.size()); }
 
   Shown Screen(int lines, int columns) const {
     Shown shown;
