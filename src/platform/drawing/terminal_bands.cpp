@@ -92,13 +92,21 @@ void EraseBlankBands(TerminalDrawing& drawing, const TextScreen& screen) {
 // A row drawn above rows held back blank in one colour may erase them in one band with it.
 void DrawRows(TerminalDrawing& drawing, const TextScreen& screen, bool hold) {
   if (!hold) EraseBlankBands(drawing, screen);
-  std::array<int, kScreenRows + 1> held{};  // the blank colour of a row held back, else -1
-  for (int row = FirstRow(drawing); row <= LastRow(drawing); ++row) {
-    held[row - 1] = RowHeldBack(drawing, screen, row, hold) ? BlankRowAttribute(screen, row) : -1;
+  // Which rows stand as the model has them, and the blank colour of each row held back (else -1).
+  // A row that stands stays so while the others are drawn: a band erases only rows held back.
+  int first = FirstRow(drawing);
+  int last = LastRow(drawing);
+  std::array<bool, kScreenRows> shown{};
+  std::array<int, kScreenRows + 1> held{};
+  for (int row = first; row <= last; ++row) {
+    shown[row - 1] = RowShown(drawing, screen, row);
+    held[row - 1] = !shown[row - 1] && RowHeldBack(drawing, screen, row, hold)
+                        ? BlankRowAttribute(screen, row)
+                        : -1;
   }
-  held[LastRow(drawing)] = -1;
-  for (int row = FirstRow(drawing); row <= LastRow(drawing); ++row) {
-    if (held[row - 1] >= 0) continue;
+  held[last] = -1;
+  for (int row = first; row <= last; ++row) {
+    if (shown[row - 1] || held[row - 1] >= 0) continue;
     int below = 0;
     while (held[row + below] >= 0 && held[row + below] == held[row]) ++below;
     if (DrawRow(drawing, screen, row, below)) {

@@ -169,39 +169,42 @@ void DrawCells(TerminalDrawing& drawing, const TextScreen& screen, int row, bool
 using GridRow = std::array<ScreenCell, kScreenColumns>;
 
 // What drawing rows first..last changes in the terminal's record: kept before a trial drawing, to
-// go back to, and after it, to be put back when it was the shortest.
+// go back to, and after it, to be put back when it was the shortest. No more than the rows.
 struct RowsDrawn {
   std::string added;  // the bytes added to the batch
   int atRow = 0;
   int atColumn = 0;
   int shownAttribute = -1;
-  std::vector<GridRow> shown;
-  std::vector<bool> stale;
+  int first = 1;
+  int last = 0;
+  std::array<GridRow, kScreenRows> shown;
+  std::array<bool, kScreenRows> stale;
 };
 
 RowsDrawn Keep(const TerminalDrawing& drawing, std::size_t batchStart, int first, int last) {
-  RowsDrawn kept{drawing.out.substr(batchStart),
-                 drawing.atRow,
-                 drawing.atColumn,
-                 drawing.shownAttribute,
-                 {},
-                 {}};
+  RowsDrawn kept;
+  kept.added.assign(drawing.out, batchStart);
+  kept.atRow = drawing.atRow;
+  kept.atColumn = drawing.atColumn;
+  kept.shownAttribute = drawing.shownAttribute;
+  kept.first = first;
+  kept.last = last;
   for (int row = first; row <= last; ++row) {
-    kept.shown.push_back(drawing.shown[row - 1]);
-    kept.stale.push_back(drawing.staleRows[row - 1]);
+    kept.shown[row - 1] = drawing.shown[row - 1];
+    kept.stale[row - 1] = drawing.staleRows[row - 1];
   }
   return kept;
 }
 
-void PutBack(TerminalDrawing& drawing, std::size_t batchStart, int first, const RowsDrawn& kept) {
+void PutBack(TerminalDrawing& drawing, std::size_t batchStart, const RowsDrawn& kept) {
   drawing.out.resize(batchStart);
   drawing.out += kept.added;
   drawing.atRow = kept.atRow;
   drawing.atColumn = kept.atColumn;
   drawing.shownAttribute = kept.shownAttribute;
-  for (std::size_t i = 0; i < kept.shown.size(); ++i) {
-    drawing.shown[first - 1 + i] = kept.shown[i];
-    drawing.staleRows[first - 1 + i] = kept.stale[i];
+  for (int row = kept.first; row <= kept.last; ++row) {
+    drawing.shown[row - 1] = kept.shown[row - 1];
+    drawing.staleRows[row - 1] = kept.stale[row - 1];
   }
 }
 
@@ -272,12 +275,18 @@ bool DrawRow(TerminalDrawing& drawing, const TextScreen& screen, int row, int he
   // that is no blank: changed cells that cost no more are drawn without trying the others.
   int last = row + heldBelow;
   std::size_t start = drawing.out.size();
-  RowsDrawn before = Keep(drawing, start, row, last);
+  RowsDrawn before = Keep(drawing, start, row, row);
   DrawCells(drawing, screen, row, false);
   const auto& cells = screen.cells[row - 1];
   auto glyphs =
       std::count_if(cells.begin(), cells.end(), [](const ScreenCell& c) { return !IsBlank(c); });
   if (drawing.out.size() - start <= static_cast<std::size_t>(glyphs)) return false;
+  // The rows below are as they were: the changed cells touched only this one.
+  for (int below = row + 1; below <= last; ++below) {
+    before.shown[below - 1] = drawing.shown[below - 1];
+    before.stale[below - 1] = drawing.staleRows[below - 1];
+  }
+  before.last = last;
   RowsDrawn best = Keep(drawing, start, row, last);
   double bestCost = static_cast<double>(best.added.size());
   bool band = false;
@@ -287,9 +296,9 @@ bool DrawRow(TerminalDrawing& drawing, const TextScreen& screen, int row, int he
       best = Keep(drawing, start, row, last);
       band = isBand;
     }
-    PutBack(drawing, start, row, before);
+    PutBack(drawing, start, before);
   };
-  PutBack(drawing, start, row, before);
+  PutBack(drawing, start, before);
   if (EraseRowShown(drawing, screen, row)) {
     DrawCells(drawing, screen, row, false);
     consider(static_cast<double>(drawing.out.size() - start), false);
@@ -305,6 +314,6 @@ bool DrawRow(TerminalDrawing& drawing, const TextScreen& screen, int row, int he
                  static_cast<double>(bandBytes) / (heldBelow + 1),
              true);
   }
-  PutBack(drawing, start, row, best);
+  PutBack(drawing, start, best);
   return band;
 }
