@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <string_view>
 #include <utility>
 
@@ -86,8 +87,35 @@ bool Settled(const DirectoryStamp& stamp, const timespec& now) {
 // added, removed or renamed there, however close together, so that a remembered lookup is
 // brought up to date by the changes themselves instead of a look at the directory's times.
 // -1 when the host offers no watches; the times are trusted then.
+// Set by the watches' signal when the kernel has queued an event for them, cleared before each
+// read of the queue; set at first, so that the first lookup reads it.
+volatile std::sig_atomic_t gWatchEventsCame = 1;
+bool gWatchesSignal = false;  // the watches signal their events; else the queue is read each time
+
+void OnWatchEvents(int) {
+  gWatchEventsCame = 1;
+}
+
+// The watches' descriptor sends the run SIGURG whenever the kernel queues an event for it (a
+// signal nothing else in the program uses, and one that is ignored where it is not caught;
+// restarting what it interrupts), so that a lookup in a directory that has not changed needs no
+// call to learn so. False where the host does not do that.
+bool SignalWatchEvents(int watches) {
+  struct sigaction action {};
+  action.sa_handler = OnWatchEvents;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return sigaction(SIGURG, &action, nullptr) == 0 && fcntl(watches, F_SETOWN, getpid()) == 0 &&
+         fcntl(watches, F_SETSIG, SIGURG) == 0 &&
+         fcntl(watches, F_SETFL, O_NONBLOCK | O_ASYNC) == 0;
+}
+
 int DirectoryWatches() {
-  static const int watches = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  static const int watches = [] {
+    int made = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    gWatchesSignal = made >= 0 && SignalWatchEvents(made);
+    return made;
+  }();
   return watches;
 }
 
@@ -123,8 +151,11 @@ void TakeDirectoryEvent(const inotify_event& event) {
   }
 }
 
-// Reads every event that has come since the last look: one call when nothing has.
+// Reads every event that has come since the last look: no call when the watches' signal has not
+// come since, one when nothing has come otherwise.
 void TakeDirectoryEvents() {
+  if (gWatchesSignal && gWatchEventsCame == 0) return;
+  gWatchEventsCame = 0;  // before the read: an event queued after it signals again
   alignas(inotify_event) char events[8192];
   for (;;) {
     ssize_t got = read(DirectoryWatches(), events, sizeof events);

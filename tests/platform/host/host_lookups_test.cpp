@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -149,6 +151,33 @@ TEST(HostLookups, WatchedLookupsSeeChangesWithinOneTickOfTheClock) {
     freeze();
     EXPECT_EQ(Lookup(sub, 'D'), step.expected);
   }
+}
+
+// A remembered lookup learns of the changes other processes make too, however many lookups in
+// between find nothing changed: each change of another process is there for the next lookup.
+TEST(HostLookups, WatchedLookupsSeeWhatOtherProcessesChange) {
+  TempTree tree;
+  std::string sub = tree.Path("sub");
+  ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+  EXPECT_EQ(Lookup(sub, 'D'), Names{});
+  auto inAnotherProcess = [](const std::function<void()>& change) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      change();
+      _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(status, 0);
+  };
+  for (int unchanged = 0; unchanged < 3; ++unchanged) EXPECT_EQ(Lookup(sub, 'D'), Names{});
+  inAnotherProcess([&] { WriteHostFile(sub + "/DTE.FLE", "x"); });
+  EXPECT_EQ(Lookup(sub, 'D'), Names{"DTE.FLE"});
+  for (int unchanged = 0; unchanged < 3; ++unchanged) {
+    EXPECT_EQ(Lookup(sub, 'D'), Names{"DTE.FLE"});
+  }
+  inAnotherProcess([&] { std::rename((sub + "/DTE.FLE").c_str(), (sub + "/dte.fle").c_str()); });
+  EXPECT_EQ(Lookup(sub, 'D'), Names{"dte.fle"});
 }
 
 // The path of a watched directory comes to name another one, which sends its watch no event: its
