@@ -39,7 +39,7 @@ void ShowScreenBeforeFiles(TextScreen& screen, Keyboard& keyboard) {
 
 void PauseForFiles(TextScreen& screen, Keyboard& keyboard, std::chrono::milliseconds pause) {
   if (keyboard.session == nullptr) return;
-  EndRunOn(PresentScreen(*keyboard.session, screen, Presenting::BeforeHostCall));
+  EndRunOn(PresentScreen(*keyboard.session, screen, Presenting::AtKeyWait));
   std::size_t before = keyboard.queue.size();
   EndRunOn(PollKeysFor(*keyboard.session, screen, keyboard, static_cast<int>(pause.count())));
   auto typed = keyboard.queue.begin() + static_cast<std::ptrdiff_t>(before);

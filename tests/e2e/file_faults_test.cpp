@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <unistd.h>
@@ -185,4 +186,59 @@ TEST(FileFaults, StopSignalsEndTheWaitForALockedLog) {
     EXPECT_EQ(ReadFile(log), kOldLine);
     ExpectModesGivenBack(*run);
   }
+}
+
+// While the first entry of a new page waits for a log that another program has just locked, the
+// screen shows the new page whole: the rows of the page before are gone, not left standing below
+// the entry until the lock is let go. The lock is taken at the page wait, on a handle opened
+// before the opens are held up, so that the holder needs no open of its own.
+TEST(FileFaults, ThePageThatWaitsForALockedLogStandsWhole) {
+  std::vector<MasterEntry> entries = Entries(16);
+  RunOptions options = Listing("data\\", "data", entries);
+  std::string log = options.directory + "/dte.fle";
+  WriteFile(log, kOldLine);
+  int handle = open(log.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(handle, 0);
+  OpenGate gate(options.directory);
+  if (gate.group < 0) GTEST_SKIP() << "fanotify is not available here";
+  ProgramRun run(options);
+  ASSERT_TRUE(gate.HoldOpenOf(*run, "/default.pth"));
+  gate.LetHeld();
+  ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << RowText(*run, 13);
+  SendKeys(*run, "\r");
+  for (int entry = 0; entry < 15; ++entry) {
+    ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle")) << entry;
+    gate.LetHeld();
+  }
+  ASSERT_TRUE(WaitForText(*run, 23, 15, "  PRESS ANY KEY TO SCROLL")) << RowText(*run, 23);
+  pid_t holder = fork();
+  if (holder == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (lockf(handle, F_LOCK, 0) != 0) _exit(1);
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(holder, 0);
+  struct flock probe = {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  do {  // until the holder has the lock
+    probe.l_type = F_WRLCK;
+    probe.l_pid = 0;
+    ASSERT_EQ(fcntl(handle, F_OFD_GETLK, &probe), 0);
+  } while (probe.l_type == F_UNLCK);
+  SendKeys(*run, " ");
+  ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));  // the first try, which finds the lock held
+  gate.LetHeld();
+  ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));  // the second, after the screen was shown
+  EXPECT_TRUE(RowComes(*run, 7, Blank(80))) << RowText(*run, 7);
+  EXPECT_EQ(RowText(*run, 6), EntryRow(15, entries[15]));
+  for (int row = 8; row <= 20; ++row) EXPECT_EQ(RowText(*run, row), Blank(80)) << row;
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(handle);
+  kill(run->pid, SIGTERM);
+  gate.LetAll();
+  ASSERT_TRUE(WaitForExit(*run));
+  EXPECT_EQ(run->status, 128 + SIGTERM);
 }

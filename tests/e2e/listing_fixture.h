@@ -66,6 +66,15 @@ inline void PassDialogue(TerminalRun& run) {
   ASSERT_TRUE(WaitForText(run, 23, 15, "  PRESS ANY KEY TO SCROLL")) << RowText(run, 23);
 }
 
+// Pumps until `row` reads `text` while the program waits for something other than a key; false
+// when the program stalls before.
+inline bool RowComes(TerminalRun& run, int row, const std::string& text) {
+  for (ProgressWatch watch = WatchProgress(run); !Stalled(run, watch); Pump(run, 10)) {
+    if (RowText(run, row) == text) return true;
+  }
+  return RowText(run, row) == text;
+}
+
 // Holds up the opens of files in one directory, as a slow disk would: every open waits until the
 // test lets it go. Closing the group lets every open still held go on.
 struct OpenGate {

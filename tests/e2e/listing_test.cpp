@@ -29,15 +29,6 @@ void ExpectCursor(TerminalRun& run, int row, int column) {
   EXPECT_EQ(c, column);
 }
 
-// Pumps until `row` reads `text` while the program waits for something other than a key; false
-// when the program stalls before.
-bool RowComes(TerminalRun& run, int row, const std::string& text) {
-  for (ProgressWatch watch = WatchProgress(run); !Stalled(run, watch); Pump(run, 10)) {
-    if (RowText(run, row) == text) return true;
-  }
-  return RowText(run, row) == text;
-}
-
 }  // namespace
 
 TEST(Listing, FullPageWaitsThenSecondPageAndClosingPrompt) {
