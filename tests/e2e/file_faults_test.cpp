@@ -54,6 +54,23 @@ int RunWithFault(const RunOptions& options, const std::string& keys, const std::
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// With the opens of the start directory held up by `gate`: lets the load of default.pth go on and
+// keeps the path at the dialogue.
+void KeepThePathWithOpensHeld(OpenGate& gate, TerminalRun& run) {
+  ASSERT_TRUE(gate.HoldOpenOf(run, "/default.pth"));
+  gate.LetHeld();
+  ASSERT_TRUE(WaitForText(run, 13, 1, kAnswerPrompt)) << RowText(run, 13);
+  SendKeys(run, "\r");
+}
+
+// Lets a log line's first try at a log that another program keeps locked go on, and holds the
+// second, which comes after the pause between the two.
+void HoldTheSecondTryOfTheLog(OpenGate& gate, TerminalRun& run) {
+  ASSERT_TRUE(gate.HoldOpenOf(run, "/dte.fle"));  // the first try, which finds the lock held
+  gate.LetHeld();
+  ASSERT_TRUE(gate.HoldOpenOf(run, "/dte.fle"));  // the second, after a pause
+}
+
 }  // namespace
 
 // A read of the start directory or of the data directory fails (the first read, or the later one
@@ -170,13 +187,8 @@ TEST(FileFaults, StopSignalsEndTheWaitForALockedLog) {
     OpenGate gate(options.directory);
     if (gate.group < 0) GTEST_SKIP() << "fanotify is not available here";
     ProgramRun run(options);
-    ASSERT_TRUE(gate.HoldOpenOf(*run, "/default.pth"));
-    gate.LetHeld();
-    ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << RowText(*run, 13);
-    SendKeys(*run, "\r");
-    ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));  // the first try, which finds the lock held
-    gate.LetHeld();
-    ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));  // the second, after a pause
+    ASSERT_NO_FATAL_FAILURE(KeepThePathWithOpensHeld(gate, *run));
+    ASSERT_NO_FATAL_FAILURE(HoldTheSecondTryOfTheLog(gate, *run));
     kill(run->pid, signal);
     gate.LetAll();
     ASSERT_TRUE(WaitForExit(*run)) << signal;
@@ -202,10 +214,7 @@ TEST(FileFaults, ThePageThatWaitsForALockedLogStandsWhole) {
   OpenGate gate(options.directory);
   if (gate.group < 0) GTEST_SKIP() << "fanotify is not available here";
   ProgramRun run(options);
-  ASSERT_TRUE(gate.HoldOpenOf(*run, "/default.pth"));
-  gate.LetHeld();
-  ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << RowText(*run, 13);
-  SendKeys(*run, "\r");
+  ASSERT_NO_FATAL_FAILURE(KeepThePathWithOpensHeld(gate, *run));
   for (int entry = 0; entry < 15; ++entry) {
     ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle")) << entry;
     gate.LetHeld();
@@ -228,9 +237,8 @@ TEST(FileFaults, ThePageThatWaitsForALockedLogStandsWhole) {
     ASSERT_EQ(fcntl(handle, F_OFD_GETLK, &probe), 0);
   } while (probe.l_type == F_UNLCK);
   SendKeys(*run, " ");
-  ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));  // the first try, which finds the lock held
-  gate.LetHeld();
-  ASSERT_TRUE(gate.HoldOpenOf(*run, "/dte.fle"));  // the second, after the screen was shown
+  ASSERT_NO_FATAL_FAILURE(
+      HoldTheSecondTryOfTheLog(gate, *run));  // the screen was shown in the pause before it
   EXPECT_TRUE(RowComes(*run, 7, Blank(80))) << RowText(*run, 7);
   EXPECT_EQ(RowText(*run, 6), EntryRow(15, entries[15]));
   for (int row = 8; row <= 20; ++row) EXPECT_EQ(RowText(*run, row), Blank(80)) << row;
