@@ -237,8 +237,8 @@ TEST(FileFaults, ThePageThatWaitsForALockedLogStandsWhole) {
     ASSERT_EQ(fcntl(handle, F_OFD_GETLK, &probe), 0);
   } while (probe.l_type == F_UNLCK);
   SendKeys(*run, " ");
-  ASSERT_NO_FATAL_FAILURE(
-      HoldTheSecondTryOfTheLog(gate, *run));  // the screen was shown in the pause before it
+  // The screen was shown in the pause before the second try.
+  ASSERT_NO_FATAL_FAILURE(HoldTheSecondTryOfTheLog(gate, *run));
   EXPECT_TRUE(RowComes(*run, 7, Blank(80))) << RowText(*run, 7);
   EXPECT_EQ(RowText(*run, 6), EntryRow(15, entries[15]));
   for (int row = 8; row <= 20; ++row) EXPECT_EQ(RowText(*run, row), Blank(80)) << row;
