@@ -39,11 +39,13 @@ short WaitReadable(TerminalSession& session, TextScreen& screen, int fd, int tim
   struct pollfd fds[2] = {{fd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
   int count = fds[1].fd >= 0 ? 2 : 1;
   int ready = poll(fds, count, timeoutMs);
+  // A stop signal ends the wait, one that came while the run was stopped too.
+  bool takenAgain = TakeJobControlSignals(session, screen);
   if (int signal = PendingStopSignal()) {
     stop = {signal};
     return 0;
   }
-  if (TakeJobControlSignals(session, screen)) {
+  if (takenAgain) {
     stop = PresentScreen(session, screen, Presenting::Directly);
     return 0;
   }
