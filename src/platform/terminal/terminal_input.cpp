@@ -206,15 +206,23 @@ void TakeStartAnswers(TerminalSession& session) {
 SessionStop PollKeysFor(TerminalSession& session, TextScreen& screen, Keyboard& keyboard,
                         int timeoutMs) {
   bool terminal = keyboard.source == KeySource::Terminal;
-  SessionStop stop;
-  short events = WaitReadable(session, screen, terminal ? session.ttyFd : -1, timeoutMs, stop);
-  if (StopsRun(stop)) return stop;
-  if (events & POLLIN) {
-    if (!TakeTerminalInput(session, keyboard.queue)) return {SIGHUP};
-  } else if (events & (POLLHUP | POLLERR)) {
-    return {SIGHUP};  // the terminal has gone away
+  // The wait lasts its whole time: keys typed meanwhile, a resize or a stop and continue do not
+  // make it shorter.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    int leftMs = static_cast<int>(std::max<long long>(left.count(), 0));
+    SessionStop stop;
+    short events = WaitReadable(session, screen, terminal ? session.ttyFd : -1, leftMs, stop);
+    if (StopsRun(stop)) return stop;
+    if (events & POLLIN) {
+      if (!TakeTerminalInput(session, keyboard.queue)) return {SIGHUP};
+    } else if (events & (POLLHUP | POLLERR)) {
+      return {SIGHUP};  // the terminal has gone away
+    }
+    if (leftMs == 0) return {};
   }
-  return {};
 }
 
 void ReturnUntakenInput(Keyboard& keyboard) {
