@@ -30,6 +30,16 @@ pid_t ProgramOfShell(TerminalRun& run) {
   return found;
 }
 
+// A run of `script` by an interactive shell, as at a prompt: each run is a job of its own.
+RunOptions InteractiveShell(const std::string& script) {
+  RunOptions options;
+  options.directory = MakeTempDirectory();
+  WriteFile(options.directory + "/default.pth", "c:\\\r\n");
+  options.program = "/bin/bash";
+  options.arguments = {"--norc", "--noprofile", "-i", "-c", script};
+  return options;
+}
+
 // Until the shell's program `pid` has started; -1 when the shell stalls first.
 pid_t WaitForProgramOfShell(TerminalRun& run) {
   ProgressWatch watch = WatchProgress(run);
@@ -87,17 +97,11 @@ TEST(Shell, KillOfAStoppedJobEndsIt) {
       {"started in the background", " &", false},
   };
   for (const Case& c : cases) {
-    RunOptions options;
-    options.directory = MakeTempDirectory();
-    WriteFile(options.directory + "/default.pth", "c:\\\r\n");
-    options.program = "/bin/bash";
     // The shell's own wait is asked only once the run has ended: one asked while its table still
     // holds the job as stopped would answer that.
-    options.arguments = {"--norc", "--noprofile", "-i", "-c",
-                         std::string("'") + KAVORIN_BINARY + "'" + c.start +
-                             " read line; kill %1; echo killed; read line; wait %1; "
-                             "echo \"status $?\""};
-    ProgramRun run(options);
+    ProgramRun run(InteractiveShell(std::string("'") + KAVORIN_BINARY + "'" + c.start +
+                                    " read line; kill %1; echo killed; read line; wait %1; "
+                                    "echo \"status $?\""));
     pid_t program = WaitForProgramOfShell(*run);
     ASSERT_GT(program, 0) << c.name;
     run->watched = program;
@@ -135,21 +139,10 @@ TEST(Shell, LoopOverRunsStopsOnCtrlCAtTheFirst) {
       {"break key", "", "\x03", true},
   };
   for (const Case& c : cases) {
-    RunOptions options;
-    options.directory = MakeTempDirectory();
-    WriteFile(options.directory + "/default.pth", "c:\\\r\n");
-    options.program = "/bin/bash";
-    // Interactive, as at a prompt: each run is a job of its own in the foreground.
-    options.arguments = {"--norc", "--noprofile", "-i", "-c",
-                         std::string("for i in 1 2; do '") + KAVORIN_BINARY + "'" + c.input +
-                             "; echo \"status $?\"; done; echo after"};
-    ProgramRun run(options);
+    ProgramRun run(InteractiveShell(std::string("for i in 1 2; do '") + KAVORIN_BINARY + "'" +
+                                    c.input + "; echo \"status $?\"; done; echo after"));
     // The prompt's text stands once the first run waits there.
-    pid_t program = -1;
-    for (int tries = 0; program < 0 && tries < 500; ++tries) {
-      Pump(*run, 10);
-      program = ProgramOfShell(*run);
-    }
+    pid_t program = WaitForProgramOfShell(*run);
     ASSERT_GT(program, 0) << c.name;
     run->watched = program;
     ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << c.name << ": " << RowText(*run, 13);
