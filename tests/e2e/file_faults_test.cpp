@@ -9,11 +9,13 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include "e2e/listing_fixture.h"
 #include "e2e/pty_harness.h"
+#include "files/channels.h"
 #include "support/lock_holder.h"
 #include "support/screen_texts.h"
 
@@ -134,8 +136,9 @@ TEST(FileFaults, AnInterruptedCallOnTheDataPathFileOrTheLogIsMadeAgain) {
 }
 
 // Another program keeps the log locked: the first entry's row stands while its line waits for the
-// lock, then the run stops with 70 as a log line that fails does; or a Ctrl-C typed ahead, behind
-// the answer, is taken by the wait and breaks the run off there at once. The log is as it was.
+// lock, then the run stops with 70 as a log line that fails does, after the whole wait, however
+// many keys are typed meanwhile; or a Ctrl-C typed ahead, behind the answer, is taken by the wait
+// and breaks the run off there at once. The log is as it was.
 TEST(FileFaults, ALogLockedByAnotherProgramStopsAfterTheFirstRow) {
   struct Case {
     std::string typed;
@@ -146,6 +149,7 @@ TEST(FileFaults, ALogLockedByAnotherProgramStopsAfterTheFirstRow) {
   };
   const Case cases[] = {
       {"\r", 8, "Permission denied in module KAVORIN  at ", 10, 70},
+      {"\r" + std::string(200, 'a'), 8, "Permission denied in module KAVORIN  at ", 10, 70},
       {"\r\x03", 7, "*Break*", 8, 130},
   };
   std::vector<MasterEntry> entries = Entries(3);
@@ -157,8 +161,12 @@ TEST(FileFaults, ALogLockedByAnotherProgramStopsAfterTheFirstRow) {
     ASSERT_TRUE(lock.locked);
     ProgramRun run(options);
     ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << RowText(*run, 13);
+    auto typed = std::chrono::steady_clock::now();
     SendKeys(*run, c.typed);
     ASSERT_TRUE(WaitForText(*run, c.keyWaitRow, 1, kHitAnyKey, 15000)) << c.status;
+    if (c.status == 70) {
+      EXPECT_GE(std::chrono::steady_clock::now() - typed, kLockWait) << c.typed.size();
+    }
     EXPECT_EQ(RowText(*run, 6), EntryRow(0, entries[0]));
     EXPECT_EQ(RowText(*run, 7), c.reportRow == 7 ? Fit(c.report) : Blank(80));
     EXPECT_EQ(RowText(*run, c.reportRow).substr(0, c.report.size()), c.report);

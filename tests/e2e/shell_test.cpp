@@ -30,7 +30,100 @@ pid_t ProgramOfShell(TerminalRun& run) {
   return found;
 }
 
+// A run of `script` by an interactive shell, as at a prompt: each run is a job of its own.
+RunOptions InteractiveShell(const std::string& script) {
+  RunOptions options;
+  options.directory = MakeTempDirectory();
+  WriteFile(options.directory + "/default.pth", "c:\\\r\n");
+  options.program = "/bin/bash";
+  options.arguments = {"--norc", "--noprofile", "-i", "-c", script};
+  return options;
+}
+
+// Until the shell's program `pid` has started; -1 when the shell stalls first.
+pid_t WaitForProgramOfShell(TerminalRun& run) {
+  ProgressWatch watch = WatchProgress(run);
+  pid_t program = ProgramOfShell(run);
+  while (program < 0 && !Stalled(run, watch)) {
+    Pump(run, 10);
+    program = ProgramOfShell(run);
+  }
+  return program;
+}
+
+// The state of process `pid` as /proc tells it ('R', 'S', 'T', 'Z' ...); 0 once it has gone.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : 0;
+}
+
+// Until process `pid` is stopped, a zombie or gone; its state then, or 'R' when it stalls first.
+char WaitForStopOrEnd(TerminalRun& run, pid_t pid) {
+  TerminalRun process;
+  process.pid = pid;
+  ProgressWatch watch = WatchProgress(process);
+  for (;;) {
+    char state = ProcessState(pid);
+    if (state == 'T' || state == 'Z' || state == 0) return state;
+    if (Stalled(process, watch)) return 'R';
+    Pump(run, 20);
+  }
+}
+
+// Until the shell has written `text`; false when it stalls first.
+bool WaitForShellText(TerminalRun& run, const std::string& text) {
+  ProgressWatch watch = WatchProgress(run);
+  while (run.output.find(text) == std::string::npos) {
+    if (Stalled(run, watch)) return false;
+    Pump(run, 20);
+  }
+  return true;
+}
+
 }  // namespace
+
+// The shell's kill of a stopped job continues it with the signal: the run ends by it, in the
+// background, leaving the terminal as the shell has it.
+TEST(Shell, KillOfAStoppedJobEndsIt) {
+  struct Case {
+    const char* name;
+    const char* start;  // how the shell starts the run: in the foreground, or in the background
+    bool atPrompt;      // the run is stopped at its first prompt; else at its start
+  };
+  const Case cases[] = {
+      {"stopped at a prompt", ";", true},
+      {"started in the background", " &", false},
+  };
+  for (const Case& c : cases) {
+    // The shell's own wait is asked only once the run has ended: one asked while its table still
+    // holds the job as stopped would answer that.
+    ProgramRun run(InteractiveShell(std::string("'") + KAVORIN_BINARY + "'" + c.start +
+                                    " read line; kill %1; echo killed; read line; wait %1; "
+                                    "echo \"status $?\""));
+    pid_t program = WaitForProgramOfShell(*run);
+    ASSERT_GT(program, 0) << c.name;
+    run->watched = program;
+    if (c.atPrompt) {
+      ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << c.name;
+      kill(program, SIGTSTP);
+    }
+    ASSERT_EQ(WaitForStopOrEnd(*run, program), 'T') << c.name;
+    std::size_t stopped = run->output.size();
+    SendKeys(*run, "\r");  // the shell's read goes on to the kill
+    ASSERT_TRUE(WaitForShellText(*run, "killed")) << c.name;
+    EXPECT_NE(WaitForStopOrEnd(*run, program), 'T') << c.name << ": stopped again";
+    SendKeys(*run, "\r");
+    ASSERT_TRUE(WaitForExit(*run)) << c.name;
+    EXPECT_NE(run->output.find("status 143"), std::string::npos)
+        << c.name << ": " << testing::PrintToString(run->output.substr(stopped));
+    // Nothing drawn after the stop; a run that never had the terminal asked it nothing.
+    std::string after = run->output.substr(c.atPrompt ? stopped : 0);
+    EXPECT_EQ(after.find("\x1b[2J"), std::string::npos) << c.name;
+    EXPECT_EQ(after.find("\x1b[?5$p"), std::string::npos) << c.name;
+  }
+}
 
 TEST(Shell, LoopOverRunsStopsOnCtrlCAtTheFirst) {
   struct Case {
@@ -46,21 +139,10 @@ TEST(Shell, LoopOverRunsStopsOnCtrlCAtTheFirst) {
       {"break key", "", "\x03", true},
   };
   for (const Case& c : cases) {
-    RunOptions options;
-    options.directory = MakeTempDirectory();
-    WriteFile(options.directory + "/default.pth", "c:\\\r\n");
-    options.program = "/bin/bash";
-    // Interactive, as at a prompt: each run is a job of its own in the foreground.
-    options.arguments = {"--norc", "--noprofile", "-i", "-c",
-                         std::string("for i in 1 2; do '") + KAVORIN_BINARY + "'" + c.input +
-                             "; echo \"status $?\"; done; echo after"};
-    ProgramRun run(options);
+    ProgramRun run(InteractiveShell(std::string("for i in 1 2; do '") + KAVORIN_BINARY + "'" +
+                                    c.input + "; echo \"status $?\"; done; echo after"));
     // The prompt's text stands once the first run waits there.
-    pid_t program = -1;
-    for (int tries = 0; program < 0 && tries < 500; ++tries) {
-      Pump(*run, 10);
-      program = ProgramOfShell(*run);
-    }
+    pid_t program = WaitForProgramOfShell(*run);
     ASSERT_GT(program, 0) << c.name;
     run->watched = program;
     ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt)) << c.name << ": " << RowText(*run, 13);

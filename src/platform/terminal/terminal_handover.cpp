@@ -45,11 +45,13 @@ void TakeRawKeyboard(TerminalSession& session) {
 }
 
 // A run started in the background, or continued there, stops until it is in the foreground: the
-// terminal belongs to the shell until then.
-void WaitForForeground(const TerminalSession& session) {
+// terminal belongs to the shell until then. A stop signal ends the wait (a shell's kill of a
+// stopped job continues it as well): the run ends there.
+bool WaitForForeground(const TerminalSession& session) {
   for (;;) {
     pid_t foreground = tcgetpgrp(session.ttyFd);
-    if (foreground < 0 || foreground == getpgrp()) return;
+    if (foreground < 0 || foreground == getpgrp()) return true;
+    if (PendingStopSignal() != 0) return false;
     StopProcess(SIGTTOU);
   }
 }

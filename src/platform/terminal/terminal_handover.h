@@ -14,8 +14,9 @@
 // line settings they came in through, to be read back as typed.
 void TakeRawKeyboard(TerminalSession& session);
 
-// Stops the run, as often as it takes, until it is in the terminal's foreground.
-void WaitForForeground(const TerminalSession& session);
+// Stops the run, as often as it takes, until it is in the terminal's foreground; false when a stop
+// signal came first, and the run is still in the background.
+bool WaitForForeground(const TerminalSession& session);
 
 // Reads the terminal's size into the drawing; one that tells none counts as 80 by 25.
 void ReadTerminalSize(TerminalSession& session);

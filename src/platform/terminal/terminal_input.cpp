@@ -39,11 +39,13 @@ short WaitReadable(TerminalSession& session, TextScreen& screen, int fd, int tim
   struct pollfd fds[2] = {{fd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
   int count = fds[1].fd >= 0 ? 2 : 1;
   int ready = poll(fds, count, timeoutMs);
+  // A stop signal ends the wait, one that came while the run was stopped too.
+  bool takenAgain = TakeJobControlSignals(session, screen);
   if (int signal = PendingStopSignal()) {
     stop = {signal};
     return 0;
   }
-  if (TakeJobControlSignals(session, screen)) {
+  if (takenAgain) {
     stop = PresentScreen(session, screen, Presenting::Directly);
     return 0;
   }
@@ -204,15 +206,23 @@ void TakeStartAnswers(TerminalSession& session) {
 SessionStop PollKeysFor(TerminalSession& session, TextScreen& screen, Keyboard& keyboard,
                         int timeoutMs) {
   bool terminal = keyboard.source == KeySource::Terminal;
-  SessionStop stop;
-  short events = WaitReadable(session, screen, terminal ? session.ttyFd : -1, timeoutMs, stop);
-  if (StopsRun(stop)) return stop;
-  if (events & POLLIN) {
-    if (!TakeTerminalInput(session, keyboard.queue)) return {SIGHUP};
-  } else if (events & (POLLHUP | POLLERR)) {
-    return {SIGHUP};  // the terminal has gone away
+  // The wait lasts its whole time: keys typed meanwhile, a resize or a stop and continue do not
+  // make it shorter.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    int leftMs = static_cast<int>(std::max<long long>(left.count(), 0));
+    SessionStop stop;
+    short events = WaitReadable(session, screen, terminal ? session.ttyFd : -1, leftMs, stop);
+    if (StopsRun(stop)) return stop;
+    if (events & POLLIN) {
+      if (!TakeTerminalInput(session, keyboard.queue)) return {SIGHUP};
+    } else if (events & (POLLHUP | POLLERR)) {
+      return {SIGHUP};  // the terminal has gone away
+    }
+    if (leftMs == 0) return {};
   }
-  return {};
 }
 
 void ReturnUntakenInput(Keyboard& keyboard) {

@@ -23,10 +23,10 @@ inline constexpr int kKeySequenceWaitMs = 50;
 // presentation.
 SessionStop PollKeys(TerminalSession& session, TextScreen& screen, Keyboard& keyboard, bool wait);
 
-// Waits up to `timeoutMs` for a key on the terminal or a signal while the run waits for the host,
-// and takes in what the terminal has sent by then (one byte; redirected input is left for the
-// key waits). Gives the stop of a stop signal that arrives, SIGHUP's for a terminal that has gone
-// away; on a job-control signal the run is stopped and continued, and `screen` drawn again.
+// Waits `timeoutMs` while the run waits for the host, and takes in what the terminal sends
+// meanwhile (redirected input is left for the key waits); a key does not end the wait early.
+// Gives the stop of a stop signal that arrives, SIGHUP's for a terminal that has gone away; on a
+// job-control signal the run is stopped and continued, and `screen` drawn again.
 SessionStop PollKeysFor(TerminalSession& session, TextScreen& screen, Keyboard& keyboard,
                         int timeoutMs);
 

@@ -52,8 +52,8 @@ bool StopsRun(const SessionStop& stop) {
 
 SessionStop PresentScreen(TerminalSession& session, TextScreen& screen, Presenting moment) {
   if (moment == Presenting::AtKeyWait) {
-    if (int signal = PendingStopSignal()) return {signal};
     TakeJobControlSignals(session, screen);
+    if (int signal = PendingStopSignal()) return {signal};
   }
   if (moment == Presenting::BeforeHostCall && !session.presented) return {};
   session.presented = true;
@@ -80,6 +80,8 @@ void WriteErrorOutput(TerminalSession& session, TextScreen& screen, const std::s
 }
 
 bool TakeJobControlSignals(TerminalSession& session, const TextScreen& screen) {
+  // A stop signal goes first: the run ends instead of stopping.
+  if (PendingStopSignal() != 0) return false;
   int signal = TakeSuspendSignal();
   bool continued = TakeContinued();
   if (signal == 0 && !continued) return false;
@@ -92,7 +94,12 @@ bool TakeJobControlSignals(TerminalSession& session, const TextScreen& screen) {
     StopProcess(signal);
   }
   if (!active) return false;
-  WaitForForeground(session);
+  if (!WaitForForeground(session)) {
+    // Ended while stopped: the run ends in the background, and the terminal it gave back at the
+    // stop stays the shell's, with nothing more drawn or given back.
+    if (signal != 0) session.drawing.active = false;
+    return false;
+  }
   TakeContinued();
   // Continued, by a shell's fg or by SIGCONT after any stop: the terminal may have been used by
   // another program meanwhile, so it is taken and prepared again, to be drawn whole.

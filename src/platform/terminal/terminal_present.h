@@ -53,5 +53,6 @@ void WriteErrorOutput(TerminalSession& session, TextScreen& screen, const std::s
 // Acts on a job-control signal that has arrived: a stop (SIGTSTP, SIGTTIN, SIGTTOU) gives the
 // terminal back with the cursor at `screen`'s and stops the process; once continued (also after
 // a stop from outside), the terminal is taken again. Returns true then: `screen` must be drawn
-// whole again.
+// whole again. Nothing is done while a stop signal is pending, and one that comes while the
+// process is stopped in the background leaves the terminal given back for the rest of the run.
 bool TakeJobControlSignals(TerminalSession& session, const TextScreen& screen);

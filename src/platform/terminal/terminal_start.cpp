@@ -69,7 +69,8 @@ void OpenTerminal(TerminalSession& session) {
   const char* term = std::getenv("TERM");
   ReadTerminfo(session, term);
   session.keys.utf8 = drawing.utf8;
-  WaitForForeground(session);
+  // Ended in the background before it had the terminal: nothing of it is changed.
+  if (!WaitForForeground(session)) return;
   TakeRawKeyboard(session);
   // The questions go out before anything is changed, and their answers are in before the screen
   // is prepared: they tell the state the run found, to be given back at its end. The keyboard
