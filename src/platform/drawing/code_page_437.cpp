@@ -37,26 +37,26 @@ struct GlyphTexts {
   std::array<std::string, 256> ascii;
 };
 
-const GlyphTexts& Texts() {
-  static const GlyphTexts texts = [] {
-    GlyphTexts built;
-    for (int code = 0; code < 256; ++code) {
-      // A no-break space is drawn as a plain blank, so that no terminal treats it specially.
-      char32_t glyph = PcCharacter(static_cast<std::uint8_t>(code));
-      AppendUtf8(built.utf8[code], glyph == kNoBreakSpace ? U' ' : glyph);
-      built.ascii[code] = std::string(1, kAscii[code]);
-    }
-    return built;
-  }();
-  return texts;
+GlyphTexts BuildTexts() {
+  GlyphTexts built;
+  for (int code = 0; code < 256; ++code) {
+    // A no-break space is drawn as a plain blank, so that no terminal treats it specially.
+    char32_t glyph = PcCharacter(static_cast<std::uint8_t>(code));
+    AppendUtf8(built.utf8[code], glyph == kNoBreakSpace ? U' ' : glyph);
+    built.ascii[code] = std::string(1, kAscii[code]);
+  }
+  return built;
 }
+
+// Built before main from constant tables only; looked up for every cell drawn.
+const GlyphTexts kTexts = BuildTexts();
 
 }  // namespace
 
-const char* GlyphUtf8(std::uint8_t code) {
-  return Texts().utf8[code].c_str();
+std::string_view GlyphUtf8(std::uint8_t code) {
+  return kTexts.utf8[code];
 }
 
-const char* GlyphAscii(std::uint8_t code) {
-  return Texts().ascii[code].c_str();
+std::string_view GlyphAscii(std::uint8_t code) {
+  return kTexts.ascii[code];
 }
