@@ -35,28 +35,37 @@ constexpr char32_t kNoBreakSpace = 0x00A0;
 struct GlyphTexts {
   std::array<std::string, 256> utf8;
   std::array<std::string, 256> ascii;
+  std::array<std::string_view, 256> utf8Views;
+  std::array<std::string_view, 256> asciiViews;
 };
 
-GlyphTexts BuildTexts() {
-  GlyphTexts built;
-  for (int code = 0; code < 256; ++code) {
-    // A no-break space is drawn as a plain blank, so that no terminal treats it specially.
-    char32_t glyph = PcCharacter(static_cast<std::uint8_t>(code));
-    AppendUtf8(built.utf8[code], glyph == kNoBreakSpace ? U' ' : glyph);
-    built.ascii[code] = std::string(1, kAscii[code]);
-  }
-  return built;
+// Built at the first glyph drawn (a run without a terminal draws none).
+const GlyphTexts& Texts() {
+  static const GlyphTexts texts = [] {
+    GlyphTexts built;
+    for (int code = 0; code < 256; ++code) {
+      // A no-break space is drawn as a plain blank, so that no terminal treats it specially.
+      char32_t glyph = PcCharacter(static_cast<std::uint8_t>(code));
+      AppendUtf8(built.utf8[code], glyph == kNoBreakSpace ? U' ' : glyph);
+      built.ascii[code] = std::string(1, kAscii[code]);
+      built.utf8Views[code] = built.utf8[code];
+      built.asciiViews[code] = built.ascii[code];
+    }
+    return built;
+  }();
+  return texts;
 }
-
-// Built before main from constant tables only; looked up for every cell drawn.
-const GlyphTexts kTexts = BuildTexts();
 
 }  // namespace
 
 std::string_view GlyphUtf8(std::uint8_t code) {
-  return kTexts.utf8[code];
+  return Texts().utf8Views[code];
 }
 
 std::string_view GlyphAscii(std::uint8_t code) {
-  return kTexts.ascii[code];
+  return Texts().asciiViews[code];
+}
+
+const std::array<std::string_view, 256>& Glyphs(bool utf8) {
+  return utf8 ? Texts().utf8Views : Texts().asciiViews;
 }

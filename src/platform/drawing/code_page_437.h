@@ -1,6 +1,7 @@
 // How each of the 256 cell codes is drawn on a terminal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -13,3 +14,6 @@ std::string_view GlyphUtf8(std::uint8_t code);
 // ASCII 32 to 126 as themselves, box drawing as '+', '-' and '|', accented letters as the base
 // letter, the rest as the nearest look-alike or '?'.
 std::string_view GlyphAscii(std::uint8_t code);
+
+// The glyphs of all 256 codes, UTF-8 or ASCII, for a drawing that looks up many.
+const std::array<std::string_view, 256>& Glyphs(bool utf8);

@@ -48,6 +48,7 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
   MoveTo(drawing, row, first);
   const auto& cells = screen.cells[row - 1];
   auto& shown = drawing.shown[row - 1];
+  const auto& glyphs = Glyphs(drawing.utf8);
   int column = first;
   while (column <= last) {
     const ScreenCell& cell = cells[column - 1];
@@ -69,7 +70,7 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
       column = spanEnd + 1;
       continue;
     }
-    std::string_view glyph = drawing.utf8 ? GlyphUtf8(cell.code) : GlyphAscii(cell.code);
+    std::string_view glyph = glyphs[cell.code];
     Emit(drawing, glyph);
     shown[column - 1] = cell;
     // The same cell again and again (a rule of "=") is written once and repeated.
