@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -37,13 +39,28 @@ void SetUpChild(const std::string& directory, const std::string& stdinFile) {
   _exit(127);
 }
 
-std::size_t Drain(int master) {
+// Reads what the child writes until it closes its side. On a pseudo-terminal it also answers the
+// status report question (ESC [ 5n) with "ready" (ESC [ 0n), as every terminal does: the program
+// asks it after its state questions to know that the answers are complete, and waits for it half a
+// second, a wait that a user's terminal never causes.
+std::size_t Drain(int master, bool answerStatus) {
+  static constexpr char kQuestion[] = "\033[5n";
+  constexpr std::size_t kQuestionSize = sizeof kQuestion - 1;
   std::size_t total = 0;
-  char bytes[65536];
+  char bytes[65536 + kQuestionSize];
+  std::size_t kept = 0;  // the end of the last read, where a question may have been cut off
   for (;;) {
-    ssize_t got = read(master, bytes, sizeof bytes);
+    ssize_t got = read(master, bytes + kept, sizeof bytes - kept);
     if (got > 0) {
       total += static_cast<std::size_t>(got);
+      if (!answerStatus) continue;
+      std::string_view seen(bytes, kept + static_cast<std::size_t>(got));
+      for (std::size_t at = seen.find(kQuestion); at != std::string_view::npos;
+           at = seen.find(kQuestion, at + 1)) {
+        [[maybe_unused]] ssize_t written = write(master, "\033[0n", 4);
+      }
+      kept = std::min(seen.size(), kQuestionSize - 1);
+      std::memmove(bytes, seen.data() + seen.size() - kept, kept);
     } else if (got == 0 || errno != EINTR) {
       return total;  // EIO once the child's side is closed
     }
@@ -114,7 +131,7 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::string& direc
     if (master >= 0) close(master);
     return run;
   }
-  if (master >= 0) run.outputBytes = Drain(master);
+  if (master >= 0) run.outputBytes = Drain(master, output == ChildOutput::Pty);
   int status = 0;
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);

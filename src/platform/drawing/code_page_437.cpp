@@ -35,8 +35,11 @@ constexpr char32_t kNoBreakSpace = 0x00A0;
 struct GlyphTexts {
   std::array<std::string, 256> utf8;
   std::array<std::string, 256> ascii;
+  std::array<std::string_view, 256> utf8Views;
+  std::array<std::string_view, 256> asciiViews;
 };
 
+// Built at the first glyph drawn (a run without a terminal draws none).
 const GlyphTexts& Texts() {
   static const GlyphTexts texts = [] {
     GlyphTexts built;
@@ -45,6 +48,8 @@ const GlyphTexts& Texts() {
       char32_t glyph = PcCharacter(static_cast<std::uint8_t>(code));
       AppendUtf8(built.utf8[code], glyph == kNoBreakSpace ? U' ' : glyph);
       built.ascii[code] = std::string(1, kAscii[code]);
+      built.utf8Views[code] = built.utf8[code];
+      built.asciiViews[code] = built.ascii[code];
     }
     return built;
   }();
@@ -53,10 +58,14 @@ const GlyphTexts& Texts() {
 
 }  // namespace
 
-const char* GlyphUtf8(std::uint8_t code) {
-  return Texts().utf8[code].c_str();
+std::string_view GlyphUtf8(std::uint8_t code) {
+  return Texts().utf8Views[code];
 }
 
-const char* GlyphAscii(std::uint8_t code) {
-  return Texts().ascii[code].c_str();
+std::string_view GlyphAscii(std::uint8_t code) {
+  return Texts().asciiViews[code];
+}
+
+const std::array<std::string_view, 256>& Glyphs(bool utf8) {
+  return utf8 ? Texts().utf8Views : Texts().asciiViews;
 }

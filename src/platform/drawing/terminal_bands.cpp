@@ -62,7 +62,7 @@ int BlankRowAttribute(const TextScreen& screen, int row) {
 
 bool RowHeldBack(const TerminalDrawing& drawing, const TextScreen& screen, int row, bool hold) {
   return hold && drawing.shownValid && !drawing.staleRows[row - 1] &&
-         !RowShown(drawing, screen, row) && BlankRowAttribute(screen, row) >= 0;
+         BlankRowAttribute(screen, row) >= 0;
 }
 
 namespace {

@@ -15,7 +15,7 @@ void DrawRowsShortest(TerminalDrawing& drawing, const TextScreen& screen, bool h
 // The attribute of `row` when all its cells are blanks in one colour without blink, else -1.
 int BlankRowAttribute(const TextScreen& screen, int row);
 // With `hold`: true for a row that the model has blank in one colour and the terminal shows
-// otherwise (while its record is valid). Such a row is held back before a host call, so that the
-// row written there next can be drawn over what stands there where that is shorter; every key
-// wait draws it.
+// otherwise (while its record is valid), `row` being one that RowShown found changed (the caller
+// compares it once). Such a row is held back before a host call, so that the row written there
+// next can be drawn over what stands there where that is shorter; every key wait draws it.
 bool RowHeldBack(const TerminalDrawing& drawing, const TextScreen& screen, int row, bool hold);

@@ -106,8 +106,8 @@ void CheckCell(const Emulator& emulator, const TerminalDrawing& terminal, const 
     return;
   }
   const ScreenCell& model = screen.cells[gridRow - 1][gridColumn - 1];
-  const char* glyph = terminal.utf8 ? GlyphUtf8(model.code) : GlyphAscii(model.code);
-  FUZZ_REQUIRE(shown == FirstCodePoint(glyph));
+  std::string_view glyph = terminal.utf8 ? GlyphUtf8(model.code) : GlyphAscii(model.code);
+  FUZZ_REQUIRE(shown == FirstCodePoint(glyph.data()));
   TerminalPen pen = PenForAttribute(model.attribute);
   FUZZ_REQUIRE(PaletteIndex(cell.bg, false) == pen.background);
   if (shown != ' ') {

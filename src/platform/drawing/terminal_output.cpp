@@ -59,10 +59,6 @@ TerminalPen PenForAttribute(CellAttribute attribute) {
           (attribute & kBlinkBit) != 0};
 }
 
-void Emit(TerminalDrawing& drawing, std::string_view bytes) {
-  drawing.out.append(bytes);
-}
-
 void SetPen(TerminalDrawing& drawing, CellAttribute attribute) {
   if (drawing.shownAttribute == attribute) return;
   TerminalPen pen = PenForAttribute(attribute);

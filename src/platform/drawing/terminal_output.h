@@ -21,7 +21,9 @@ TerminalPen PenForAttribute(CellAttribute attribute);
 // last sent (-1 in `shownAttribute`: nothing known); SendDrawing writes the batch to the terminal,
 // all of it, and keeps it when there is no terminal. EraseScreen blanks the whole terminal in
 // `attribute` (-1: the terminal's own colours).
-void Emit(TerminalDrawing& drawing, std::string_view bytes);
+inline void Emit(TerminalDrawing& drawing, std::string_view bytes) {
+  drawing.out.append(bytes);
+}
 void SetPen(TerminalDrawing& drawing, CellAttribute attribute);
 void SendDrawing(TerminalDrawing& drawing);
 void EraseScreen(TerminalDrawing& drawing, int attribute);

@@ -46,57 +46,49 @@ int SameCellsAfter(const TextScreen& screen, int row, int column, int last) {
 // inside goes out as an erase when that and the move over it are shorter than the blanks.
 void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int first, int last) {
   MoveTo(drawing, row, first);
-  std::string text;
-  CellAttribute attribute = screen.cells[row - 1][first - 1].attribute;
-  auto flush = [&] {
-    if (text.empty()) return;
-    SetPen(drawing, attribute);
-    Emit(drawing, text);
-    text.clear();
-  };
+  const auto& cells = screen.cells[row - 1];
+  auto& shown = drawing.shown[row - 1];
+  const auto& glyphs = Glyphs(drawing.utf8);
   int column = first;
   while (column <= last) {
-    const ScreenCell& cell = screen.cells[row - 1][column - 1];
+    const ScreenCell& cell = cells[column - 1];
     int spanEnd = drawing.erasesInColour && (cell.attribute & kBlinkBit) == 0
                       ? BlankSpanEnd(screen, row, column, last)
                       : column - 1;
     int count = spanEnd - column + 1;
     int move = count > 0 && spanEnd < last ? RightBytes(drawing, column, spanEnd + 1) : 0;
+    // Each cell goes out in its own colour: the pen changes only where the colour does.
+    if (cell.attribute != drawing.shownAttribute) SetPen(drawing, cell.attribute);
     if (count > 0 && EraseBytes(count) + move < count) {
-      flush();
-      attribute = cell.attribute;
-      SetPen(drawing, attribute);
       Emit(drawing, EraseCells(count));
       if (spanEnd < last) {
         Emit(drawing,
              MoveRight(drawing, column - drawing.columnOffset, spanEnd + 1 - drawing.columnOffset));
       }
-      for (int c = column; c <= spanEnd; ++c)
-        drawing.shown[row - 1][c - 1] = screen.cells[row - 1][c - 1];
+      for (int c = column; c <= spanEnd; ++c) shown[c - 1] = cells[c - 1];
       drawing.atColumn = spanEnd < last ? spanEnd + 1 : column;  // an erase leaves the cursor
       column = spanEnd + 1;
       continue;
     }
-    if (cell.attribute != attribute) flush();
-    attribute = cell.attribute;
-    std::string_view glyph = drawing.utf8 ? GlyphUtf8(cell.code) : GlyphAscii(cell.code);
-    text += glyph;
-    drawing.shown[row - 1][column - 1] = cell;
+    std::string_view glyph = glyphs[cell.code];
+    Emit(drawing, glyph);
+    shown[column - 1] = cell;
     // The same cell again and again (a rule of "=") is written once and repeated.
     int repeats = drawing.repeatsCharacters ? SameCellsAfter(screen, row, column, last) : 0;
     // A repeat that ends one column short of the right margin leaves some terminals (libvterm)
     // about to wrap: such a run is repeated one cell less, and that cell written as it is.
     if (column + repeats - drawing.columnOffset == drawing.columns - 1) --repeats;
-    std::string repeat = repeats > 0 ? kControlSequence + std::to_string(repeats) + "b" : "";
-    if (repeats > 0 && repeat.size() < glyph.size() * static_cast<std::size_t>(repeats)) {
-      text += repeat;
-      for (int c = column + 1; c <= column + repeats; ++c) drawing.shown[row - 1][c - 1] = cell;
-      column += repeats;
+    if (repeats > 0) {
+      std::string repeat = kControlSequence + std::to_string(repeats) + "b";
+      if (repeat.size() < glyph.size() * static_cast<std::size_t>(repeats)) {
+        Emit(drawing, repeat);
+        for (int c = column + 1; c <= column + repeats; ++c) shown[c - 1] = cell;
+        column += repeats;
+      }
     }
     drawing.atColumn = column + 1;
     ++column;
   }
-  flush();
 }
 
 // The first column of the blank end of `row` that is worth erasing rather than writing: blanks in

@@ -150,8 +150,10 @@ void HoldTerminalStops(bool hold) {
 }
 
 void SetCrashRestoreText(const char* text) {
-  std::strncpy(gCrashText, text, sizeof gCrashText - 1);
-  gCrashText[sizeof gCrashText - 1] = '\0';
+  // Only the text and its end are written: the untouched rest of the buffer costs no memory.
+  std::size_t length = strnlen(text, sizeof gCrashText - 1);
+  std::memcpy(gCrashText, text, length);
+  gCrashText[length] = '\0';
 }
 
 int SignalWakeFd() {

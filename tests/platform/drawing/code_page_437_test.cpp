@@ -34,13 +34,14 @@ TEST(CodePage437, Glyphs) {
       {230, "µ"}, {249, "∙"}, {250, "·"}, {254, "■"}, {255, " "},
   };
   for (auto [code, glyph] : cases) {
-    EXPECT_STREQ(GlyphUtf8(static_cast<std::uint8_t>(code)), glyph) << code;
+    EXPECT_EQ(GlyphUtf8(static_cast<std::uint8_t>(code)), glyph) << code;
   }
 }
 
 TEST(CodePage437, EveryGlyphIsOneUtf8Character) {
   for (int code = 0; code < 256; ++code) {
-    EXPECT_NE(DecodeOne(GlyphUtf8(static_cast<std::uint8_t>(code))), char32_t(-1)) << code;
+    EXPECT_NE(DecodeOne(std::string(GlyphUtf8(static_cast<std::uint8_t>(code)))), char32_t(-1))
+        << code;
   }
 }
 
@@ -53,8 +54,8 @@ TEST(CodePage437, AsciiStandIns) {
     EXPECT_EQ(GlyphAscii(static_cast<std::uint8_t>(code)), std::string(1, ascii)) << code;
   }
   for (int code = 0; code < 256; ++code) {
-    const char* text = GlyphAscii(static_cast<std::uint8_t>(code));
-    ASSERT_EQ(std::strlen(text), 1u) << code;
+    std::string_view text = GlyphAscii(static_cast<std::uint8_t>(code));
+    ASSERT_EQ(text.size(), 1u) << code;
     EXPECT_TRUE(text[0] >= 32 && text[0] <= 126) << code;
   }
 }

@@ -198,7 +198,7 @@ Shown Expected(const TextScreen& screen, int lines, int columns, int top, int le
         continue;
       }
       const ScreenCell& cell = screen.cells[row - 1][column - 1];
-      std::string glyph = utf8 ? GlyphUtf8(cell.code) : GlyphAscii(cell.code);
+      std::string glyph{utf8 ? GlyphUtf8(cell.code) : GlyphAscii(cell.code)};
       text += glyph;
       std::string colour{Hex(cell.attribute >> 4 & 7)};
       if (glyph == " ") {
