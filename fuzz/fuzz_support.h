@@ -69,9 +69,10 @@ inline const std::string& ScratchDirectory() {
 
 // Host lookups are remembered through the watches of the directories, or where there are none
 // once a directory's times are some seconds old, so whether a lookup reads the directory again
-// would depend on the inputs before it, or on the clock. The file targets have nothing
-// remembered: an age that no directory's times reach, and every lookup forgotten at the start of
-// each input (StartInput).
+// would depend on the inputs before it, on the clock, or on when the kernel sends a watch's
+// events. The file targets have nothing remembered: no lookup is kept and no directory watched
+// (RememberNoLookups), an age that no directory's times reach, and every lookup forgotten at the
+// start of each input (StartInput).
 inline constexpr std::chrono::hours kNeverSettled{24 * 365 * 100};
 
 // Makes the scratch directory drive C, the directory the program started in, where no host
@@ -79,6 +80,7 @@ inline constexpr std::chrono::hours kNeverSettled{24 * 365 * 100};
 inline void StartInScratchDirectory() {
   SetStartDirectory(ScratchDirectory());
   SetLookupSettledAge(kNeverSettled);
+  RememberNoLookups();
 }
 
 // At the start of each input of a file target: no host lookup of an input before is remembered.

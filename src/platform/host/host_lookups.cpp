@@ -70,6 +70,7 @@ struct RememberedLookup {
 constexpr std::size_t kRememberedLookups = 8;
 std::vector<RememberedLookup> gRememberedLookups;
 std::chrono::nanoseconds gSettledAge = kLookupSettledAge;
+bool gRemembering = true;  // false: every lookup reads the directory afresh, and nothing is watched
 
 std::chrono::nanoseconds SinceEpoch(const timespec& time) {
   return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
@@ -291,7 +292,7 @@ HostEntries ReadDirectory(const std::string& directory, char first, LookupFaults
     return {{}, condition};
   }
   // The watch comes before the read, so that no change between the two goes unseen.
-  int watch = WatchDirectory(handle, faults);
+  int watch = gRemembering ? WatchDirectory(handle, faults) : -1;
   HostEntries found = ScanEntries(handle, first, faults);
   close(handle);
   if (found.failure != HostCondition::None) {
@@ -299,7 +300,7 @@ HostEntries ReadDirectory(const std::string& directory, char first, LookupFaults
     return found;
   }
   DirectoryStamp stamp = StampOf(status);
-  if (watch >= 0 || Settled(stamp, now)) {
+  if (gRemembering && (watch >= 0 || Settled(stamp, now))) {
     Remember({directory, LookupKey(first), stamp, watch, found.names});
   }
   return found;
@@ -309,6 +310,11 @@ HostEntries ReadDirectory(const std::string& directory, char first, LookupFaults
 
 void SetLookupSettledAge(std::chrono::nanoseconds age) {
   gSettledAge = age;
+}
+
+void RememberNoLookups() {
+  ForgetHostLookups();
+  gRemembering = false;
 }
 
 void StartDirectoryWatches() {
@@ -326,9 +332,11 @@ void ForgetHostLookups() {
 // others change it.
 HostEntries HostEntriesLike(const std::string& directory, char first, LookupFaults* faults) {
   if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
-  if (DirectoryWatches() >= 0) TakeDirectoryEvents();
-  if (const RememberedLookup* lookup = StillRemembered(directory, LookupKey(first))) {
-    return {lookup->names};
+  if (gRemembering) {
+    if (DirectoryWatches() >= 0) TakeDirectoryEvents();
+    if (const RememberedLookup* lookup = StillRemembered(directory, LookupKey(first))) {
+      return {lookup->names};
+    }
   }
   return ReadDirectory(directory, first, faults);
 }

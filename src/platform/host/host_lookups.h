@@ -46,6 +46,12 @@ void SetLookupSettledAge(std::chrono::nanoseconds age);
 // is the run's from the start, like the standard ones.
 void StartDirectoryWatches();
 
+// From now on every lookup reads its directory afresh and no directory is watched: the fuzz
+// targets work so, since a watch's events reach the process at moments the kernel chooses
+// (a removed directory's last event comes when its inode goes), and the same input must take
+// the same path through the program in every run.
+void RememberNoLookups();
+
 // Forgets every remembered lookup and gives back the watches, so that the next lookup of every
 // directory reads it afresh: the fuzz targets start each input so.
 void ForgetHostLookups();
