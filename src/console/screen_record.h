@@ -49,6 +49,10 @@ struct ScrollEvent {
 
 struct TextScreen {
   std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> cells{};  // [row-1][column-1]
+  // Rows that no write, scroll or clear has touched since the terminal was last found to show
+  // them as they stand: every write to `cells` clears its row's mark (MarkRowChanged), and the
+  // drawing sets it again once the row is drawn.
+  std::array<bool, kScreenRows> rowsDrawn{};
   int row = 1;
   int column = 1;  // 1 to 81; 81 means the row is full
   int foreground = kWhite;
@@ -75,3 +79,7 @@ struct TextScreen {
   bool repaintAll = false;
   int pendingBells = 0;
 };
+
+inline void MarkRowChanged(TextScreen& screen, int row) {
+  screen.rowsDrawn[row - 1] = false;
+}

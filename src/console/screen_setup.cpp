@@ -15,6 +15,7 @@ constexpr std::array<const char*, 10> kKeyLabels = {"", "", "", "", "", "", "", 
 
 void BlankRow(TextScreen& screen, int row) {
   screen.cells[row - 1].fill({' ', screen.attribute});
+  MarkRowChanged(screen, row);
 }
 
 // Each key takes 8 cells: its number, a label field (one cell shorter for the two-digit 10) and
@@ -30,6 +31,7 @@ void DrawKeyLabelRow(TextScreen& screen) {
     screen.cells[kScreenRows - 1][column - 1] = {static_cast<std::uint8_t>(row[column - 1]),
                                                  screen.attribute};
   }
+  MarkRowChanged(screen, kScreenRows);
 }
 
 void ClearLastRow(TextScreen& screen) {

@@ -42,6 +42,7 @@ void ScrollUp(TextScreen& screen, int top, int bottom) {
   auto& cells = screen.cells;
   std::copy(cells.begin() + top, cells.begin() + bottom, cells.begin() + top - 1);
   cells[bottom - 1].fill({' ', screen.attribute});
+  for (int row = top; row <= bottom; ++row) MarkRowChanged(screen, row);
   RecordScroll(screen, top, bottom);
 }
 
@@ -69,6 +70,7 @@ void WriteRedirected(TextScreen& screen, std::uint8_t code) {
 void StoreCharacter(TextScreen& screen, std::uint8_t code) {
   if (screen.column > kScreenColumns) LineEnd(screen);
   screen.cells[screen.row - 1][screen.column - 1] = {code, screen.attribute};
+  MarkRowChanged(screen, screen.row);
   ++screen.column;
 }
 
@@ -169,6 +171,7 @@ void WriteConsoleByte(TextScreen& screen, std::uint8_t code) {
         nextRow();
       }
       screen.cells[screen.row - 1][screen.column - 1].code = code;
+      MarkRowChanged(screen, screen.row);
       ++screen.column;
   }
 }

@@ -148,6 +148,7 @@ void DrawRowsShortest(TerminalDrawing& drawing, const TextScreen& screen, bool h
     EraseScreen(erased, corner);
     for (auto& row : erased.shown) row.fill({' ', corner});
     erased.staleRows.fill(false);
+    erased.rowsDrawnHold = false;  // the record no longer notes what the marks were set against
     erased.shownValid = true;
     DrawRows(erased, screen, false);
     TerminalDrawing drawn = drawing;

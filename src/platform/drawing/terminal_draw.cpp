@@ -82,6 +82,7 @@ void DrawScreen(TerminalDrawing& drawing, TextScreen& screen, bool beforeHostCal
   if (AnythingToDraw(drawing, screen, hold)) {
     if (drawing.cursorShown) SendCursorVisibility(drawing, false);
     DrawRowsShortest(drawing, screen, hold);
+    NoteRowsDrawn(drawing, screen);
     screen.pendingScrolls.clear();
     screen.repaintAll = false;
     for (; screen.pendingBells > 0; --screen.pendingBells) Emit(drawing, kBell);

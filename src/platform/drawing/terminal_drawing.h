@@ -24,6 +24,10 @@ struct TerminalDrawing {
   std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> shown{};
   bool shownValid = false;
   std::array<bool, kScreenRows> staleRows{};  // rows to draw whole at the next present
+  // The screen's marks of rows drawn (TextScreen::rowsDrawn) hold for this record: a row so marked
+  // stands in `shown` as in the grid. False until a drawing has set them, and while `shown` is
+  // not the record they were set against.
+  bool rowsDrawnHold = false;
   // The grid and the cursor as the last drawing left them: a drawing before a host call that
   // finds them so again has nothing to do (`presentedValid` false: none yet).
   std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> presented{};

@@ -16,9 +16,17 @@
 #include "platform/drawing/terminal_sequences.h"
 #include "platform/drawing/terminal_viewport.h"
 
-bool RowShown(const TerminalDrawing& drawing, const TextScreen& screen, int row) {
-  return drawing.shownValid && !drawing.staleRows[row - 1] &&
-         std::memcmp(&screen.cells[row - 1], &drawing.shown[row - 1], sizeof screen.cells[0]) == 0;
+bool SameAsShown(const TerminalDrawing& drawing, const TextScreen& screen, int row) {
+  return std::memcmp(&screen.cells[row - 1], &drawing.shown[row - 1], sizeof screen.cells[0]) == 0;
+}
+
+void NoteRowsDrawn(TerminalDrawing& drawing, TextScreen& screen) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (!drawing.rowsDrawnHold || !screen.rowsDrawn[row - 1]) {
+      screen.rowsDrawn[row - 1] = SameAsShown(drawing, screen, row);
+    }
+  }
+  drawing.rowsDrawnHold = true;
 }
 
 namespace {

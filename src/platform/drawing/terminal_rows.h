@@ -13,8 +13,19 @@ inline bool IsBlank(const ScreenCell& cell) {
   return cell.code == ' ' || cell.code == 0;
 }
 
-// True when the terminal shows grid row `row` of `screen` as it stands.
-bool RowShown(const TerminalDrawing& drawing, const TextScreen& screen, int row);
+// True when the record notes row `row` as the grid has it, compared cell by cell.
+bool SameAsShown(const TerminalDrawing& drawing, const TextScreen& screen, int row);
+// True when the terminal shows grid row `row` of `screen` as it stands: a row the screen marks as
+// drawn, where the marks hold, without a compare.
+inline bool RowShown(const TerminalDrawing& drawing, const TextScreen& screen, int row) {
+  return drawing.shownValid && !drawing.staleRows[row - 1] &&
+         ((drawing.rowsDrawnHold && screen.rowsDrawn[row - 1]) ||
+          SameAsShown(drawing, screen, row));
+}
+// After a drawing: marks each row that the record notes as the grid has it as drawn (rows still
+// marked are taken as they are, unless the marks do not hold for the record), and the marks as
+// holding. Rows held back or out of sight keep their mark of a change.
+void NoteRowsDrawn(TerminalDrawing& drawing, TextScreen& screen);
 
 // Draws the cells of grid row `row` that the terminal does not show as in `screen` (all of the
 // part shown when the record is invalid or the row stale), in the fewest bytes it finds, and
