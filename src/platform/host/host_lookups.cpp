@@ -69,6 +69,14 @@ struct RememberedLookup {
 // opens.
 constexpr std::size_t kRememberedLookups = 8;
 std::vector<RememberedLookup> gRememberedLookups;
+// The lookups read once and not watched: a directory's watch is taken at its second read, since
+// a watch costs the run's end a wait for the kernel (milliseconds) and most directories of a run
+// are looked up once.
+struct ReadOnce {
+  std::string directory;
+  char key;
+};
+std::vector<ReadOnce> gReadOnce;
 std::chrono::nanoseconds gSettledAge = kLookupSettledAge;
 bool gRemembering = true;  // false: every lookup reads the directory afresh, and nothing is watched
 
@@ -271,8 +279,18 @@ bool IsDriveFailure(HostCondition condition) {
          condition == HostCondition::UnknownMedium;
 }
 
+// Whether the lookup of `key` in `directory` is read for the first time, noting it if so.
+bool FirstRead(const std::string& directory, char key) {
+  auto same = [&](const ReadOnce& old) { return old.directory == directory && old.key == key; };
+  if (std::any_of(gReadOnce.begin(), gReadOnce.end(), same)) return false;
+  if (gReadOnce.size() == kRememberedLookups) gReadOnce.erase(gReadOnce.begin());
+  gReadOnce.push_back({directory, key});
+  return true;
+}
+
 // Reads the directory afresh, and remembers what it holds where that can be kept exact: with
-// its watch, else with its settled times.
+// its watch, else with its settled times. A directory's first read takes no watch and remembers
+// nothing, where watches can be had: the next lookup reads it again, watched.
 HostEntries ReadDirectory(const std::string& directory, char first, LookupFaults* faults) {
   // The clock is read first: times that are settled now are settled for every later change.
   timespec now{};
@@ -291,8 +309,10 @@ HostEntries ReadDirectory(const std::string& directory, char first, LookupFaults
     close(handle);
     return {{}, condition};
   }
+  bool remembering =
+      gRemembering && !(DirectoryWatches() >= 0 && FirstRead(directory, LookupKey(first)));
   // The watch comes before the read, so that no change between the two goes unseen.
-  int watch = gRemembering ? WatchDirectory(handle, faults) : -1;
+  int watch = remembering ? WatchDirectory(handle, faults) : -1;
   HostEntries found = ScanEntries(handle, first, faults);
   close(handle);
   if (found.failure != HostCondition::None) {
@@ -300,7 +320,7 @@ HostEntries ReadDirectory(const std::string& directory, char first, LookupFaults
     return found;
   }
   DirectoryStamp stamp = StampOf(status);
-  if (gRemembering && (watch >= 0 || Settled(stamp, now))) {
+  if (remembering && (watch >= 0 || Settled(stamp, now))) {
     Remember({directory, LookupKey(first), stamp, watch, found.names});
   }
   return found;
@@ -322,6 +342,7 @@ void StartDirectoryWatches() {
 }
 
 void ForgetHostLookups() {
+  gReadOnce.clear();
   std::vector<RememberedLookup> forgotten = std::exchange(gRememberedLookups, {});
   for (const RememberedLookup& lookup : forgotten) DropUnusedWatch(lookup.watch);
 }

@@ -30,9 +30,10 @@ struct LookupFaults {
 // cannot be opened for reading (missing, not listable, no handle free) has no names here, and
 // the open that follows the lookup tells why; a read of the directory that fails, or an open
 // of it that the drive fails, is the failure, and nothing of it is remembered. What a read
-// found is remembered for the directory's identity while its watch reports every change; where
-// it cannot be watched (no watches, or none left), while its identity and times stay as they
-// were, once those times are at least the settled age old: younger times could still be
+// found is remembered for the directory's identity while its watch reports every change (a watch
+// is taken at a directory's second read: the first remembers nothing where watches can be had);
+// where it cannot be watched (no watches, or none left), while its identity and times stay as
+// they were, once those times are at least the settled age old: younger times could still be
 // stamped again unchanged (file systems stamp times in steps of up to two seconds).
 HostEntries HostEntriesLike(const std::string& directory, char first,
                             LookupFaults* faults = nullptr);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -85,9 +86,9 @@ TEST(HostLookups, AFailedReadOfTheDirectoryIsNeverTheAnswer) {
 }
 
 // Every directory counts as settled here and no watch can be had, as when the host's watches are
-// used up: each lookup is remembered by the directory's times, which are moved on by hand after
-// each change, as a clock in coarse steps might not. A remembered lookup makes no read: the read
-// fault given to it stays untaken.
+// used up: each lookup from the second on (the first takes no watch) is remembered by the
+// directory's times, which are moved on by hand after each change, as a clock in coarse steps
+// might not. A remembered lookup makes no read: the read fault given to it stays untaken.
 TEST(HostLookups, WithoutAWatchLookupsAreRememberedWhileTheTimesStay) {
   TempTree tree;
   SetLookupSettledAge(-std::chrono::hours(1));
@@ -98,6 +99,7 @@ TEST(HostLookups, WithoutAWatchLookupsAreRememberedWhileTheTimesStay) {
     struct timespec times[2] = {{0, UTIME_OMIT}, {1000000 + ++step, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, tree.root.c_str(), times, 0), 0);
   };
+  EXPECT_EQ(Lookup(tree.root, 'D', &noWatch), Names{"dte.fle"});
   EXPECT_EQ(Lookup(tree.root, 'D', &noWatch), Names{"dte.fle"});
   noWatch.reads = {EIO};
   EXPECT_EQ(Lookup(tree.root, 'D', &noWatch), Names{"dte.fle"});  // remembered
@@ -202,4 +204,43 @@ TEST(HostLookups, ALookupAnswersForTheDirectoryThePathNamesNow) {
   umount2(sub.c_str(), MNT_DETACH);
   EXPECT_EQ(mountedNames, Names{"data"});
   EXPECT_EQ(Lookup(sub, 'D'), Names{"DTE.FLE"});
+}
+
+namespace {
+
+// The watches the run's watch descriptor holds, as the kernel lists them.
+int WatchesHeld() {
+  for (const auto& link : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(link.path(), error) != "anon_inode:inotify") continue;
+    std::string info = ReadHostFile("/proc/self/fdinfo/" + link.path().filename().string());
+    int watches = 0;
+    for (std::size_t at = info.find("inotify wd:"); at != std::string::npos;
+         at = info.find("inotify wd:", at + 1)) {
+      ++watches;
+    }
+    return watches;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// A directory looked up once is not watched: a watch makes the run's end wait for the kernel. The
+// second lookup watches it, and later ones read nothing.
+TEST(HostLookups, ADirectoryIsWatchedFromItsSecondLookup) {
+  TempTree tree;
+  ForgetHostLookups();
+  StartDirectoryWatches();
+  ASSERT_EQ(WatchesHeld(), 0) << "no watch descriptor, or watches left by another test";
+  WriteHostFile(tree.Path("dte.fle"), "x");
+  EXPECT_EQ(Lookup(tree.root, 'D'), Names{"dte.fle"});
+  EXPECT_EQ(WatchesHeld(), 0);
+  EXPECT_EQ(Lookup(tree.root, 'D'), Names{"dte.fle"});
+  EXPECT_EQ(WatchesHeld(), 1);
+  LookupFaults failing{{EIO}, 0};
+  EXPECT_EQ(Lookup(tree.root, 'D', &failing), Names{"dte.fle"});  // remembered: no read
+  EXPECT_EQ(failing.reads.size(), 1u);
+  ForgetHostLookups();
+  EXPECT_EQ(WatchesHeld(), 0);
 }
