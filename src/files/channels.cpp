@@ -4,8 +4,8 @@
 #include <array>
 #include <chrono>
 #include <initializer_list>
+#include <memory>
 #include <new>
-#include <optional>
 #include <utility>
 
 #include "errors/error_numbers.h"
@@ -30,7 +30,9 @@ constexpr std::uint8_t kLf = 0x0A;
 constexpr std::chrono::milliseconds kFirstLockPause{1};
 constexpr std::chrono::milliseconds kLongestLockPause{50};
 
-std::array<std::optional<FileChannel>, kLastChannelNumber + 1> channelTable;
+// A pointer a number, so that a look over the table touches 2 KiB instead of a channel's worth
+// of memory for each number.
+std::array<std::unique_ptr<FileChannel>, kLastChannelNumber + 1> channelTable;
 
 bool IsTextOutput(OpenMode mode) {
   return mode == OpenMode::Write || mode == OpenMode::Append;
@@ -127,15 +129,16 @@ FileChannel& EnterChannel(int number, OpenMode mode, int handle, std::string res
   std::size_t size = mode != OpenMode::Record ? kTextBufferSize
                      : recordLength >= 1      ? static_cast<std::size_t>(recordLength)
                                               : kClassicRecordLength;
+  channel.dataAvailable = mode == OpenMode::Read;
+  channel.truncatePending = mode == OpenMode::Write;
   try {
     channel.buffer.assign(size, 0);
+    channelTable[number] = std::make_unique<FileChannel>(std::move(channel));
   } catch (const std::bad_alloc&) {
     CloseHostFile(handle);
     RaiseError(kOutOfMemory, site);
   }
-  channel.dataAvailable = mode == OpenMode::Read;
-  channel.truncatePending = mode == OpenMode::Write;
-  return channelTable[number].emplace(std::move(channel));
+  return *channelTable[number];
 }
 
 // Closes and frees a channel that failed, then ends the run with `error`.
@@ -284,7 +287,7 @@ void CloseAllChannels(CallSite site) {
 
 bool AnyChannelOpen() {
   return std::any_of(channelTable.begin(), channelTable.end(),
-                     [](const auto& channel) { return channel.has_value(); });
+                     [](const auto& channel) { return channel != nullptr; });
 }
 
 bool IsChannelOpen(int number) {
@@ -293,7 +296,7 @@ bool IsChannelOpen(int number) {
 
 FileChannel* FindChannel(int number) {
   if (number < 1 || number > kLastChannelNumber || !channelTable[number]) return nullptr;
-  return &*channelTable[number];
+  return channelTable[number].get();
 }
 
 int ReadByte(int number, CallSite site) {

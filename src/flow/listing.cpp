@@ -1,6 +1,5 @@
 #include "flow/listing.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "console/console_terminal.h"
@@ -92,7 +91,8 @@ void LogEntry(TextScreen& screen, Keyboard& keyboard, const MasterRecord& entry)
 void ListEntries(TextScreen& screen, Keyboard& keyboard, float limit) {
   std::int16_t pageCounter = 0;
   for (float entryCounter = 1.0f; !(entryCounter > limit); entryCounter += 1.0f) {
-    auto recordNumber = static_cast<std::int32_t>(std::nearbyint(entryCounter + 1.0f));
+    // The counter holds whole numbers only, so that the conversion is exact.
+    auto recordNumber = static_cast<std::int32_t>(entryCounter + 1.0f);
     ShowScreenBeforeFiles(screen, keyboard);
     ReadRecord(kDirectoryChannelNumber, recordNumber);
     MasterRecord entry = RecordFields(kDirectoryChannelNumber);

@@ -2,6 +2,7 @@
 // decoder, with a short wait that tells a lone Escape from the start of a key sequence.
 #include "platform/terminal/terminal_input.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -12,12 +13,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/drawing/terminal_output.h"
+#include "platform/host/host_errors.h"
 #include "platform/terminal/keyboard_protocols.h"
 #include "platform/terminal/line_settings.h"
 #include "platform/terminal/signals.h"
@@ -94,20 +95,33 @@ bool TakeTerminalInput(TerminalSession& session, std::deque<Key>& queue,
   return true;
 }
 
+// The text of a small file of the system's (up to 4 KiB), or empty where it cannot be read.
+std::string SystemFileText(const char* path) {
+  int fd = RetryInterrupted([&] { return open(path, O_RDONLY | O_CLOEXEC); });
+  if (fd < 0) return "";
+  char text[4096];
+  std::size_t held = 0;
+  for (;;) {
+    ssize_t count = read(fd, text + held, sizeof text - held);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    held += static_cast<std::size_t>(count);
+    if (held == sizeof text) break;
+  }
+  close(fd);
+  return std::string(text, held);
+}
+
 // Whether the system lets the program put bytes into its terminal's input: Linux from 6.2 may
 // allow it only to a process with CAP_SYS_ADMIN (dev.tty.legacy_tiocsti = 0).
 bool InputCanBeGivenBack() {
-  std::ifstream legacy("/proc/sys/dev/tty/legacy_tiocsti");
-  int allowed = 1;
-  if (!(legacy >> allowed) || allowed != 0) return true;
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("CapEff:", 0) != 0) continue;
-    constexpr unsigned long long kSysAdmin = 1ull << 21;
-    return (std::strtoull(line.c_str() + 7, nullptr, 16) & kSysAdmin) != 0;
-  }
-  return false;
+  std::string legacy = SystemFileText("/proc/sys/dev/tty/legacy_tiocsti");
+  if (legacy.empty() || std::strtol(legacy.c_str(), nullptr, 10) != 0) return true;
+  std::string status = SystemFileText("/proc/self/status");
+  std::size_t line = status.find("\nCapEff:");
+  if (line == std::string::npos) return false;
+  constexpr unsigned long long kSysAdmin = 1ull << 21;
+  return (std::strtoull(status.c_str() + line + 8, nullptr, 16) & kSysAdmin) != 0;
 }
 
 // What the terminal has sent and nobody has read yet, without waiting.
