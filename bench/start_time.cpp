@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kRepetitions = 61;
+constexpr int kRepetitions = 201;  // the pane's times move a lot from run to run
 constexpr double kGoal = 1.5;  // at most this many times `tput clear`, and under less and dialog
 
 struct Peer {

@@ -18,6 +18,7 @@
 #include "fuzz_support.h"
 #include "platform/keys/key_decoder.h"
 #include "platform/terminal/terminal_input.h"
+#include "platform/terminal/terminal_received.h"
 #include "platform/terminal/terminal_session.h"
 
 namespace {

@@ -25,12 +25,9 @@
 #include "platform/terminal/terminal_answers.h"
 #include "platform/terminal/terminal_handover.h"
 #include "platform/terminal/terminal_present.h"
+#include "platform/terminal/terminal_received.h"
 
 namespace {
-
-// How long the start's questions may take to be answered. Only a terminal that does not answer
-// the status question makes the run wait that long, once.
-constexpr int kAnswerWaitMs = 500;
 
 // Waits until `fd`, or a signal, has something, or `timeoutMs` passes (-1: no limit). Returns
 // the events of `fd`. A stop signal that has arrived goes to `stop`; on a job-control signal the
@@ -76,23 +73,6 @@ SessionStop PollInputBytes(TerminalSession& session, TextScreen& screen, Keyboar
     return {};
   }
   return {};
-}
-
-// Reads one byte of what the terminal has sent and gives it to the key decoder (a byte that was
-// waiting when the keyboard was taken raw as it was typed). False when the terminal has gone away.
-bool TakeTerminalInput(TerminalSession& session, std::deque<Key>& queue,
-                       std::deque<std::string>* keyBytes = nullptr) {
-  char byte = 0;
-  ssize_t count = read(session.ttyFd, &byte, 1);
-  if (count < 0) return errno == EINTR || errno == EAGAIN;
-  if (count == 0) return false;
-  std::string typed(1, byte);
-  if (session.earlyBytes > 0) {
-    --session.earlyBytes;
-    typed = TypedBytes(typed, session.earlyInputFlags);
-  }
-  PushTerminalBytes(session, typed, queue, keyBytes);
-  return true;
 }
 
 // The text of a small file of the system's (up to 4 KiB), or empty where it cannot be read.
@@ -141,6 +121,7 @@ std::string TakeUnreadInput(int fd) {
 // behind the key that ends the run stays in the terminal for the program that reads it next.
 SessionStop PollTerminal(TerminalSession& session, TextScreen& screen, Keyboard& keyboard,
                          bool wait) {
+  AwaitStartAnswers(session);
   // Keys typed before or during the start come first, one each time the keyboard asks, so that
   // those it never takes are still known at the end.
   if (!session.earlyKeys.empty()) {
@@ -173,53 +154,12 @@ SessionStop PollTerminal(TerminalSession& session, TextScreen& screen, Keyboard&
   }
 }
 
-// Where an answer tells of a keyboard protocol, switches that protocol on; an answer to the
-// start's questions goes to the record of the state to give back. Keys go to `queue`.
-void Deliver(TerminalSession& session, std::vector<TerminalInput>& inputs, std::deque<Key>& queue,
-             std::deque<std::string>* keyBytes) {
-  for (TerminalInput& input : inputs) {
-    if (input.kind == InputKind::Key) {
-      queue.push_back(input.key);
-      if (keyBytes != nullptr) keyBytes->push_back(input.bytes);
-    }
-    if (input.kind != InputKind::Answer) continue;
-    TakeStateAnswer(input.bytes, session.answers);
-    std::string on = SwitchOnKeyboardProtocol(input.bytes, session.keyboardGiveBack);
-    if (!on.empty() && session.drawing.active) {
-      Emit(session.drawing, on);
-      SendDrawing(session.drawing);
-      session.keys.unambiguous = true;
-      session.keyboardSwitchOn = on;
-    }
-    UpdateCrashRestore(session);
-  }
-}
-
 }  // namespace
-
-void TakeStartAnswers(TerminalSession& session) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
-  while (!session.answers.statusAnswered) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    struct pollfd fds[2] = {{session.ttyFd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-    int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(left.count()));
-    // A stop signal ends the wait at once; any other signal (a resize) lets it go on.
-    if (PendingStopSignal() != 0) break;
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) break;
-    if ((fds[0].revents & POLLIN) == 0) continue;
-    // The answers go to their records, keys typed meanwhile to `earlyKeys`; the bytes of a key
-    // begun stay with the decoder for the first key wait.
-    if (!TakeTerminalInput(session, session.earlyKeys, &session.earlyKeyBytes)) break;
-  }
-  UpdateCrashRestore(session);
-}
 
 SessionStop PollKeysFor(TerminalSession& session, TextScreen& screen, Keyboard& keyboard,
                         int timeoutMs) {
   bool terminal = keyboard.source == KeySource::Terminal;
+  if (terminal) AwaitStartAnswers(session);
   // The wait lasts its whole time: keys typed meanwhile, a resize or a stop and continue do not
   // make it shorter.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -244,19 +184,6 @@ void ReturnUntakenInput(Keyboard& keyboard) {
   // Bytes read but not taken go back to a file that can be positioned.
   lseek(STDIN_FILENO, -static_cast<off_t>(keyboard.queue.size()), SEEK_CUR);
   keyboard.queue.clear();
-}
-
-void PushTerminalBytes(TerminalSession& session, std::string_view bytes, std::deque<Key>& queue,
-                       std::deque<std::string>* keyBytes) {
-  std::vector<TerminalInput> inputs;
-  DecodeKeys(session.keys, bytes, inputs);
-  Deliver(session, inputs, queue, keyBytes);
-}
-
-void EndKeyWait(TerminalSession& session, std::deque<Key>& queue) {
-  std::vector<TerminalInput> inputs;
-  EndEscapeWait(session.keys, inputs);
-  Deliver(session, inputs, queue, nullptr);
 }
 
 void GiveBackEarlyKeys(TerminalSession& session) {

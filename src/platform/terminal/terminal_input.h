@@ -34,24 +34,7 @@ SessionStop PollKeysFor(TerminalSession& session, TextScreen& screen, Keyboard& 
 // first byte that the run has not taken.
 void ReturnUntakenInput(Keyboard& keyboard);
 
-// Reads the answers to the start's questions: the terminal's input one byte at a time up to the
-// answer to the status question, which comes last, so that no byte behind it is read; keys typed
-// before or during the start go to `earlyKeys`. A terminal that does not answer costs a short
-// wait, once; a stop signal ends the wait at once (it stays pending for the run to end by).
-void TakeStartAnswers(TerminalSession& session);
-
-// Gives bytes that the terminal sent to the key decoder: the keys go to the end of `queue` (a key
-// the program does not know as well, for the key wait of a stop), and the bytes of each to the end
-// of `keyBytes` unless it is null; an answer tells of the state the run found (`answers`) or of a
-// keyboard protocol, which it then switches on.
-void PushTerminalBytes(TerminalSession& session, std::string_view bytes, std::deque<Key>& queue,
-                       std::deque<std::string>* keyBytes = nullptr);
-
 // At the end: the keys typed before or during the start that the run has not taken go back to the
 // terminal's input, in order before whatever is still unread there, as the line settings the run
 // found would have left them; where the system lets a program do so (TIOCSTI), else they are lost.
 void GiveBackEarlyKeys(TerminalSession& session);
-
-// The wait for the rest of a key sequence is over: what is held back is taken as it stands, its
-// keys going to `queue`.
-void EndKeyWait(TerminalSession& session, std::deque<Key>& queue);

@@ -12,6 +12,7 @@
 #include "platform/drawing/terminal_redirected.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_handover.h"
+#include "platform/terminal/terminal_received.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ SessionStop PresentScreen(TerminalSession& session, TextScreen& screen, Presenti
   }
   if (moment == Presenting::BeforeHostCall && !session.presented) return {};
   session.presented = true;
+  // A screen shown before a host call needs nothing of the answers; any other may show the
+  // cursor, whose shape is changed only where it can be given back.
+  if (moment != Presenting::BeforeHostCall) AwaitStartAnswers(session);
   std::size_t count = RedirectedBytesToWrite(session, screen, moment);
   if (count > 0) {
     int failure = WriteRedirectedOutput(session.drawing, screen, count);
@@ -89,6 +93,7 @@ bool TakeJobControlSignals(TerminalSession& session, const TextScreen& screen) {
   if (signal != 0) {
     // A process in the background gives the terminal back as well, instead of stopping again.
     HoldTerminalStops(true);
+    if (active) AwaitStartAnswers(session);
     if (active) GiveTerminalBack(session, screen);
     HoldTerminalStops(false);
     StopProcess(signal);

@@ -22,6 +22,7 @@ struct TerminalSession {
   bool modesSaved = false;
   // What the terminal told of its state before the run, and what its terminfo entry tells of it.
   TerminalAnswers answers;
+  bool answersPending = false;  // the start's questions are out, their answers not yet read
   TerminfoModes terminfo;
   // The bytes that were waiting when the keyboard was taken raw came in through the line
   // settings it had then (their input flags in `earlyInputFlags`): the first `earlyBytes` bytes

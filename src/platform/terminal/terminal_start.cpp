@@ -27,6 +27,7 @@ extern "C" {
 #include "platform/terminal/terminal_handover.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_present.h"
+#include "platform/terminal/terminal_received.h"
 
 namespace {
 
@@ -72,9 +73,9 @@ void OpenTerminal(TerminalSession& session) {
   // Ended in the background before it had the terminal: nothing of it is changed.
   if (!WaitForForeground(session)) return;
   TakeRawKeyboard(session);
-  // The questions go out before anything is changed, and their answers are in before the screen
-  // is prepared: they tell the state the run found, to be given back at its end. The keyboard
-  // is raw already, so that no answer is echoed. The keyboard protocols are asked for only when
+  // The questions go out before anything is changed: their answers tell the state the run found,
+  // to be given back at its end, and are read when first needed. The keyboard is raw already, so
+  // that no answer is echoed. The keyboard protocols are asked for only when
   // the keys come from the terminal: with standard input redirected, Ctrl-C on the terminal must
   // stay the control character that stops the run, not a sequence that nobody reads. Their
   // answers come before the status answer; the first one switches its protocol on.
@@ -84,9 +85,9 @@ void OpenTerminal(TerminalSession& session) {
   SendDrawing(drawing);
   drawing.active = true;
   ReadTerminalSize(session);
-  TakeStartAnswers(session);
-  session.answers.cursorStyle = CursorStyleToGiveBack(session.answers.cursorStyle, term);
-  drawing.setsCursorStyle = CursorStyleCanChange(session.answers, session.terminfo);
+  session.answersPending = true;
+  // Where the tab stops cannot be set without knowing the terminal's own.
+  if (!drawing.tabStops.empty()) AwaitStartAnswers(session);
   PrepareScreen(session);
   SendDrawing(drawing);
 }
@@ -139,6 +140,7 @@ void EndTerminal(TerminalSession& session, TextScreen& screen) {
   bool active = session.drawing.active;
   session.drawing.active = false;
   if (!active) return;
+  AwaitStartAnswers(session);
   GiveBackEarlyKeys(session);
   GiveTerminalBack(session, screen);
 }
