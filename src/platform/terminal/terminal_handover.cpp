@@ -105,8 +105,10 @@ bool FollowTabStops(TerminalSession& session, const std::vector<int>& wanted) {
   }
   drawing.tabStops = wanted;
   if (!wanted.empty()) Emit(drawing, ProgramTabStops(session));
-  // The stops are set by moving the cursor along its row: the next move goes by row and column.
+  // The stops are set by moving the cursor along its row: the next move goes by row and column,
+  // and a drawing before a host call goes out even where the grid is as it left it.
   drawing.atRow = 0;
+  drawing.presentedValid = false;
   return true;
 }
 

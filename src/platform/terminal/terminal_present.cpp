@@ -9,7 +9,6 @@
 #include <cstddef>
 
 #include "platform/drawing/terminal_draw.h"
-#include "platform/drawing/terminal_output.h"
 #include "platform/drawing/terminal_redirected.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_handover.h"
@@ -47,8 +46,6 @@ void DrawOnTerminal(TerminalSession& session, TextScreen& screen, Presenting mom
   // comes before they are); stops given back stay in the crash's text until they have gone out.
   if (stopsChanged && !drawing.tabStops.empty()) UpdateCrashRestore(session);
   DrawScreen(drawing, screen, moment == Presenting::BeforeHostCall);
-  // A drawing that finds nothing to draw before a host call sends nothing.
-  if (stopsChanged) SendDrawing(drawing);
   if (drawing.shapeChanged != shapeChanged || stopsChanged) UpdateCrashRestore(session);
 }
 
