@@ -7,7 +7,6 @@
 #include "console/keys.h"
 #include "console/text_screen.h"
 #include "errors/error_numbers.h"
-#include "flow/listing.h"
 #include "flow/main_sequence.h"
 #include "platform/host/command_line.h"
 #include "platform/host/process_start.h"
@@ -43,7 +42,7 @@ int main(int argc, char* argv[]) {
     session.emplace();
     Keyboard keyboard;
     keyboard.session = &*session;
-    TerminalStart start = StartTerminal(*session, kListingGlyphColumns);
+    TerminalStart start = StartTerminal(*session);
     if (!start.started) {
       ReportStartFailure("no file descriptor left for the signal handling");
       return kTooManyFiles;

@@ -60,6 +60,10 @@ struct TextScreen {
   CellAttribute attribute = kPlainAttribute;
   TextViewport viewport;
   bool keyLabelRow = false;
+  // The columns the rows now shown are laid out in, ascending (the listing's while it runs), or
+  // none: the terminal has them as its tab stops meanwhile, so that a tab moves the cursor over
+  // the blanks before an item.
+  std::vector<int> tabStops;
 
   // The terminal's visible cursor: hidden while writing and at single-key waits; the line editor
   // shows it as an underline, or as a block in insert mode.

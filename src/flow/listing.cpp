@@ -1,6 +1,7 @@
 #include "flow/listing.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include "console/console_terminal.h"
 #include "console/keyboard.h"
@@ -112,8 +113,10 @@ void ListEntries(TextScreen& screen, Keyboard& keyboard, float limit) {
 void ShowListing(TextScreen& screen, Keyboard& keyboard, const std::string& dataPath) {
   ShowScreenBeforeFiles(screen, keyboard);
   float entryCount = OpenDirectoryFile(dataPath);
+  screen.tabStops.assign(std::begin(kListingGlyphColumns), std::end(kListingGlyphColumns));
   DrawListingScreen(screen, dataPath);
   ListEntries(screen, keyboard, entryCount);
+  screen.tabStops.clear();  // the closing prompt stands on no column of the rows
   ShowScreenBeforeFiles(screen, keyboard);
   CloseChannel(kDirectoryChannelNumber);
   MoveCursor(screen, 25, 32);

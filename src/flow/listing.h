@@ -17,8 +17,8 @@ inline constexpr int kFieldCountColumn = 62;
 inline constexpr int kTickerColumn = 70;
 // Where the glyphs of a row's items start, in order: the record number's first digit, the name,
 // the data file, the dates' and the field count's first digits (a number's text begins with the
-// blank of its sign, one column before), the ticker. The terminal makes them its tab stops, so
-// that the listing's rows move over the blanks before an item by one tab byte.
+// blank of its sign, one column before), the ticker. The listing's screen says it is laid out in
+// them (TextScreen::tabStops): the terminal has them as its tab stops while it is shown.
 inline constexpr int kListingGlyphColumns[] = {2,
                                                kNameColumn,
                                                kFileColumn,

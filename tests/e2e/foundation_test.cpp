@@ -112,6 +112,10 @@ TEST(Foundation, RedirectedInputSkipsTheKeyWait) {
   EXPECT_TRUE(std::regex_match(RowText(*run, 9), kReport53)) << RowText(*run, 9);
   EXPECT_EQ(RowText(*run, 11), Blank(80));
   ExpectModesGivenBack(*run);
+  // No key is read from the terminal: its keypad and cursor keys stay in the modes they had.
+  for (const char* keypad : {"\x1b[?1h", "\x1b[?1l", "\x1b=", "\x1b>", "\x1b[?66h", "\x1b[?66l"}) {
+    EXPECT_EQ(run->output.find(keypad), std::string::npos) << testing::PrintToString(keypad);
+  }
   // Nothing reads the terminal during such a run: its answers to the start-up questions are taken
   // in at the end, so that none is left for the shell.
   EXPECT_EQ(UnreadTerminalInput(*run), 0);

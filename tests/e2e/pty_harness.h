@@ -131,6 +131,9 @@ std::string RowText(TerminalRun& run, int row);  // the 80 cells of a row, trail
 std::vector<std::string> ScreenRows(TerminalRun& run);  // all rows
 ScreenCellView CellAt(TerminalRun& run, int row, int column);
 void CursorAt(TerminalRun& run, int& row, int& column);  // 1-based
+// The terminal's tab stops, as the emulator has them now: the columns that Tabs from column 1
+// take the cursor to in turn, up to the last column (where a Tab stops, stop or not).
+std::vector<int> TabColumns(TerminalRun& run);
 struct termios CurrentModes(TerminalRun& run);
 // The bytes typed or answered on the terminal that nothing has read yet: what a shell would read
 // after the run.

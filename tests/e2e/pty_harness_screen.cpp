@@ -68,3 +68,24 @@ void CursorAt(TerminalRun& run, int& row, int& column) {
   row = pos.row + 1;
   column = pos.col + 1;
 }
+
+std::vector<int> TabColumns(TerminalRun& run) {
+  int rows = 0, columns = 0;
+  vterm_get_size(run.vterm, &rows, &columns);
+  // The cursor is saved (DECSC) and put back (DECRC) around the Tabs: the screen stays as it is.
+  const std::string fromColumnOne =
+      "\x1b"
+      "7\r";
+  const std::string back =
+      "\x1b"
+      "8";
+  vterm_input_write(run.vterm, fromColumnOne.data(), fromColumnOne.size());
+  std::vector<int> reached;
+  for (int row = 0, column = 1; column < columns;) {
+    vterm_input_write(run.vterm, "\t", 1);
+    CursorAt(run, row, column);
+    reached.push_back(column);
+  }
+  vterm_input_write(run.vterm, back.data(), back.size());
+  return reached;
+}

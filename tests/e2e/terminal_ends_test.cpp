@@ -369,12 +369,14 @@ TEST(TerminalEnds, ClosedPipeOnStandardOutputEndsQuietlyAsSigpipe) {
 }
 
 // A crash gives back all that the terminal told, however long: here a tab stop in every column
-// of a terminal 200 wide, reported while the run waits for its key.
+// of a terminal 200 wide, reported while the listing, with its own stops set, waits for a key.
 TEST(TerminalEnds, CrashGivesBackEveryTabStopTheTerminalTold) {
-  RunOptions options = InDirectory();
+  RunOptions options = WithListing(20);
   options.columns = 200;
   ProgramRun run(options);
-  ASSERT_TRUE(WaitForText(*run, 11, 1, kHitAnyKey));
+  ASSERT_TRUE(WaitForText(*run, 13, 1, kAnswerPrompt));
+  SendKeys(*run, "\r");
+  ASSERT_TRUE(WaitForTextAnywhere(*run, "PRESS ANY KEY TO SCROLL"));
   std::string report = "\x1bP2$u1";
   for (int column = 2; column <= 200; ++column) report += "/" + std::to_string(column);
   SendKeys(*run, report + "\x1b\\");

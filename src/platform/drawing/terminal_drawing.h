@@ -19,7 +19,9 @@ struct TerminalDrawing {
   bool repeatsCharacters = false;  // REP repeats the last character written (terminfo's rep)
   int lines = 0;
   int columns = 0;
-  std::vector<int> tabStops;  // the program's tab stops, ascending
+  // The program's tab stops that the terminal has now, ascending; empty while it has its own,
+  // and the moves then use no tab.
+  std::vector<int> tabStops;
   // What the terminal shows of the grid; `shownValid` false means nothing is known.
   std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> shown{};
   bool shownValid = false;

@@ -93,6 +93,34 @@ std::string TabStopsAt(const std::vector<int>& stops, int columns, const char* a
   return text;
 }
 
+// True when `text` switches `mode` off: DECRST, or for the keypad mode (DECNKM) also DECKPNM,
+// which DEC defines to switch the same mode.
+bool SwitchesOff(std::string_view text, int mode) {
+  return text.find(PrivateMode(mode, false)) != std::string_view::npos ||
+         (mode == 66 && text.find("\x1b>") != std::string_view::npos);
+}
+
+// True when the run may have left `mode` otherwise than `set`, by the time RestoreText comes to
+// the modes: the keypad's transmit mode has been given back (`terminfo.keypadOff`) before them.
+// A mode the run never touched is the terminal's own still.
+bool LeftOtherwise(const RestoredMode& mode, bool set, const TerminfoModes& terminfo,
+                   bool shapeChanged) {
+  switch (mode.left) {
+    case ModeLeft::Off:
+      return set;
+    case ModeLeft::On:
+      return !set;
+    case ModeLeft::ByKeypad:
+      if (SwitchesOff(terminfo.keypadOff, mode.number)) return set;
+      return !terminfo.keypadOn.empty() || !terminfo.keypadOff.empty();
+    case ModeLeft::ByStyle:
+      return shapeChanged;
+    case ModeLeft::Changing:
+      break;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string StateQuestions(std::string_view otherQuestions) {
@@ -156,32 +184,34 @@ std::string SetProgramTabStops(const TerminalAnswers& answers, const std::vector
   return text + TabStopsAt(programStops, columns, kSetTabStop);
 }
 
+std::string GiveBackTabStops(const TerminalAnswers& answers, const std::vector<int>& programStops,
+                             int columns) {
+  if (!answers.tabStopsAnswered) return UsualTabStops(columns);
+  return TabStopsAt(programStops, columns, kClearTabStop) +
+         TabStopsAt(answers.tabStops, columns, kSetTabStop);
+}
+
 std::string RestoreText(const TerminalAnswers& answers, const TerminfoModes& terminfo,
                         const std::vector<int>& programStops, bool shapeChanged, int columns) {
+  std::string text = kPlainPen;
   // The tab stops are set by moving the cursor; it is saved and put back around them.
-  std::string text = std::string(kPlainPen) + kSaveCursor;
-  if (answers.tabStopsAnswered) {
-    text += TabStopsAt(programStops, columns, kClearTabStop);
-    text += TabStopsAt(answers.tabStops, columns, kSetTabStop);
-  } else {
-    text += UsualTabStops(columns);
+  if (!programStops.empty()) {
+    text += kSaveCursor + GiveBackTabStops(answers, programStops, columns) + kRestoreCursor;
   }
-  text += kRestoreCursor;
   // The keypad's mode goes before the modes, which put back what it switched as answered.
   text += terminfo.keypadOff;
   // The style goes before the modes: a terminal may switch its blink mode with the style.
-  if (answers.cursorStyle >= 0) {
-    text += kControlSequence + std::to_string(answers.cursorStyle) + " q";
-  } else if (shapeChanged) {
-    text += terminfo.ownCursor;
+  if (shapeChanged) {
+    text += answers.cursorStyle >= 0 ? kControlSequence + std::to_string(answers.cursorStyle) + " q"
+                                     : terminfo.ownCursor;
   }
   for (int i = 0; i < kRestoredModeCount; ++i) {
     const RestoredMode& mode = kRestoredModes[i];
     int answer = answers.modes[i];
     if (answer == kModeFixed) continue;
-    // Blink is only touched through the style: without an answer it is left as it is.
-    if (answer == kNoAnswer && mode.number == 12 && !shapeChanged) continue;
-    text += PrivateMode(mode.number, answer == kNoAnswer ? mode.usuallySet : answer == kModeSet);
+    bool set = answer == kNoAnswer ? mode.usuallySet : answer == kModeSet;
+    if (!LeftOtherwise(mode, set, terminfo, shapeChanged)) continue;
+    text += PrivateMode(mode.number, set);
   }
   if (!answers.rendition.empty() && answers.rendition != "0") {
     text += kControlSequence + answers.rendition + "m";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,17 +14,27 @@
 // mode that a later part of the program switches (a keyboard protocol, say) is added here, and is
 // then asked and given back with the others; a protocol that is pushed and popped instead (no
 // DEC mode) is pushed beside DrawingStateText and popped at the start of RestoreText.
+// A mode is given back only where the run may have left it otherwise than it is to be given back:
+// `left` says what the run leaves of it.
+enum class ModeLeft : std::uint8_t {
+  Off,       // switched off at the start (DrawingStateText) and never again
+  On,        // switched on at the start and never again
+  ByKeypad,  // switched by the keypad's transmit mode, which is given back before the modes
+  ByStyle,   // switched on some terminals by a cursor style the run set
+  Changing,  // switched while the run goes on
+};
 struct RestoredMode {
   int number;
   bool usuallySet;  // the setting of a terminal that does not answer
+  ModeLeft left;
 };
 inline constexpr RestoredMode kRestoredModes[] = {
-    {1, false},   // cursor keys: switched by the keypad's transmit mode (below)
-    {5, false},   // reverse screen: off while the program draws its colours
-    {7, true},    // autowrap: on, as the drawing and the error report expect
-    {12, false},  // cursor blink: a blinking cursor shape switches it on some terminals
-    {25, true},   // cursor shown: hidden while the program writes and waits for single keys
-    {66, false},  // keypad: switched by the keypad's transmit mode
+    {1, false, ModeLeft::ByKeypad},   // cursor keys: switched by the keypad's transmit mode
+    {5, false, ModeLeft::Off},        // reverse screen: off while the program draws its colours
+    {7, true, ModeLeft::On},          // autowrap: on, as the drawing and the error report expect
+    {12, false, ModeLeft::ByStyle},   // cursor blink: a blinking cursor shape switches it
+    {25, true, ModeLeft::Changing},   // cursor shown: hidden while writing, at single-key waits
+    {66, false, ModeLeft::ByKeypad},  // keypad: switched by the keypad's transmit mode
 };
 inline constexpr int kRestoredModeCount = sizeof kRestoredModes / sizeof kRestoredModes[0];
 
@@ -42,7 +53,8 @@ struct TerminalAnswers {
 
 // What the terminal's terminfo entry tells of the modes a run changes: the sequences that switch
 // the keypad's transmit mode on and off (smkx, rmkx: many terminals send the key sequences of
-// their entry only in that mode), and the one that gives the terminal its own cursor back (Se).
+// their entry only in that mode; empty where the keys do not come from the terminal, which then
+// keeps its own mode), and the one that gives the terminal its own cursor back (Se).
 struct TerminfoModes {
   std::string keypadOn;
   std::string keypadOff;
@@ -84,10 +96,17 @@ std::string UsualTabStops(int columns);
 std::string SetProgramTabStops(const TerminalAnswers& answers, const std::vector<int>& programStops,
                                int columns);
 
+// The sequences that give the terminal its own tab stops back where `programStops` are set:
+// those cleared and the terminal's own set again, or, where it told none, one every eighth
+// column. They move the cursor along its row.
+std::string GiveBackTabStops(const TerminalAnswers& answers, const std::vector<int>& programStops,
+                             int columns);
+
 // The bytes that give the terminal back as it was before the run: the colours, the tab stops
-// (`programStops` cleared and the terminal's own set again; a terminal that told none gets one
-// every eighth column), the keypad's transmit mode off, each mode of kRestoredModes and the
-// cursor style as answered. The cursor stays where it is. A cursor style that was never answered
-// is given back by the entry's own-cursor sequence, and only once `shapeChanged`.
+// where the program's `programStops` are set (GiveBackTabStops, the cursor saved and put back
+// around them), the keypad's transmit mode off, the modes of kRestoredModes that the run may
+// have left otherwise than answered, and the cursor style once `shapeChanged`. A cursor style
+// that was never answered is given back by the entry's own-cursor sequence. The cursor stays
+// where it is.
 std::string RestoreText(const TerminalAnswers& answers, const TerminfoModes& terminfo,
                         const std::vector<int>& programStops, bool shapeChanged, int columns);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include "platform/drawing/terminal_draw.h"
 #include "platform/drawing/terminal_moves.h"
@@ -78,10 +80,9 @@ void PrepareScreen(TerminalSession& session) {
   TerminalDrawing& drawing = session.drawing;
   Emit(drawing, DrawingStateText());
   // The keys as the terminfo entry lists them: many terminals send those only in keypad transmit
-  // mode.
-  if (session.inputIsConsole) Emit(drawing, session.terminfo.keypadOn);
+  // mode (empty where the keys do not come from the terminal).
+  Emit(drawing, session.terminfo.keypadOn);
   EraseForRedraw(drawing);
-  Emit(drawing, ProgramTabStops(session));
   drawing.rowOffset = 0;
   drawing.columnOffset = 0;
   drawing.cursorShown = false;
@@ -92,8 +93,23 @@ void DrawAnew(TerminalSession& session) {
   ReadTerminalSize(session);
   EraseForRedraw(session.drawing);
   // A terminal that changes its width may set its tab stops anew.
-  Emit(session.drawing, ProgramTabStops(session));
+  if (!session.drawing.tabStops.empty()) Emit(session.drawing, ProgramTabStops(session));
   UpdateCrashRestore(session);
+}
+
+bool FollowTabStops(TerminalSession& session, const std::vector<int>& wanted) {
+  TerminalDrawing& drawing = session.drawing;
+  if (!drawing.active || drawing.tabStops == wanted) return false;
+  if (!drawing.tabStops.empty()) {
+    Emit(drawing, GiveBackTabStops(session.answers, drawing.tabStops, drawing.columns));
+  }
+  drawing.tabStops = wanted;
+  if (!wanted.empty()) Emit(drawing, ProgramTabStops(session));
+  // The stops are set by moving the cursor along its row: the next move goes by row and column,
+  // and a drawing before a host call goes out even where the grid is as it left it.
+  drawing.atRow = 0;
+  drawing.presentedValid = false;
+  return true;
 }
 
 std::string CrashRestoreText(const TerminalSession& session) {
@@ -122,6 +138,10 @@ void GiveTerminalBack(TerminalSession& session, const TextScreen& screen) {
   drawing.shownAttribute = -1;
   Emit(drawing, CrashRestoreText(session));
   SendDrawing(drawing);
+  // The terminal has its own tab stops again: taken again, it gets the program's where its rows
+  // still want them, at the next drawing; a crash from now on gives back none.
+  drawing.tabStops.clear();
+  UpdateCrashRestore(session);
   session.keys.unambiguous = false;  // the keyboard protocol has been given back
   // At once: the bytes written so far were processed as they were written, so the modes that
   // come back change nothing of them; waiting for the terminal to take them all gains nothing.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/screen_record.h"
 #include "platform/terminal/terminal_session.h"
@@ -29,9 +30,16 @@ std::string ProgramTabStops(const TerminalSession& session);
 // terminal showed before is gone; beyond the 80 by 25 cells it stays blank.
 void PrepareScreen(TerminalSession& session);
 
-// After a change of the terminal's size: reads the size, erases the terminal and puts the tab
-// stops back; the next drawing draws all of the grid that the terminal shows.
+// After a change of the terminal's size: reads the size, erases the terminal and puts the
+// program's tab stops back where they are set; the next drawing draws all of the grid that the
+// terminal shows.
 void DrawAnew(TerminalSession& session);
+
+// Makes the program's tab stops on the terminal the columns `wanted` (ascending; empty: none of
+// the program's): sets them where none are set, gives the terminal its own back where they are
+// set and no longer wanted (GiveBackTabStops). The drawing's `tabStops` follow. The bytes join the
+// drawing's batch; true when any were added. Nothing is done without a terminal to draw on.
+bool FollowTabStops(TerminalSession& session, const std::vector<int>& wanted);
 
 // What gives the terminal back as the start found it (the keyboard protocol popped first, then
 // RestoreText); UpdateCrashRestore hands it to the signal layer, for a crash to write, and is

@@ -35,14 +35,19 @@ std::size_t RedirectedBytesToWrite(const TerminalSession& session, const TextScr
   return session.drawing.outputIsPipe && ended != std::string::npos ? ended + 1 : 0;
 }
 
-// The grid on the terminal, after a resize drawn anew; a cursor shape set for the first time
-// changes what a crash must give back.
+// The grid on the terminal, after a resize drawn anew, in the same batch as the tab stops its rows
+// are laid out in; stops set or given back, or a cursor shape set for the first time, change
+// what a crash must give back.
 void DrawOnTerminal(TerminalSession& session, TextScreen& screen, Presenting moment) {
   TerminalDrawing& drawing = session.drawing;
   if (drawing.active && TakeResize()) DrawAnew(session);
   bool shapeChanged = drawing.shapeChanged;
+  bool stopsChanged = FollowTabStops(session, screen.tabStops);
+  // Stops about to be set are given back by a crash from now on (which costs nothing if it
+  // comes before they are); stops given back stay in the crash's text until they have gone out.
+  if (stopsChanged && !drawing.tabStops.empty()) UpdateCrashRestore(session);
   DrawScreen(drawing, screen, moment == Presenting::BeforeHostCall);
-  if (drawing.shapeChanged != shapeChanged) UpdateCrashRestore(session);
+  if (drawing.shapeChanged != shapeChanged || stopsChanged) UpdateCrashRestore(session);
 }
 
 }  // namespace

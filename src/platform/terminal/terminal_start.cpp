@@ -15,7 +15,6 @@ extern "C" {
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -59,8 +58,11 @@ void ReadTerminfo(TerminalSession& session, const char* term) {
   session.drawing.erasesInColour = unibi_get_bool(entry, unibi_back_color_erase);
   session.drawing.repeatsCharacters = unibi_get_str(entry, unibi_repeat_char) != nullptr;
   session.keys.sequences = TerminfoKeySequences(entry);
-  session.terminfo.keypadOn = StringOf(unibi_get_str(entry, unibi_keypad_xmit));
-  session.terminfo.keypadOff = StringOf(unibi_get_str(entry, unibi_keypad_local));
+  // The keypad's transmit mode is switched only where the keys are read from the terminal.
+  if (session.inputIsConsole) {
+    session.terminfo.keypadOn = StringOf(unibi_get_str(entry, unibi_keypad_xmit));
+    session.terminfo.keypadOff = StringOf(unibi_get_str(entry, unibi_keypad_local));
+  }
   session.terminfo.ownCursor = ExtendedString(entry, "Se");
   unibi_destroy(entry);
 }
@@ -94,9 +96,8 @@ void OpenTerminal(TerminalSession& session) {
 
 }  // namespace
 
-TerminalStart StartTerminal(TerminalSession& session, std::span<const int> tabStops) {
+TerminalStart StartTerminal(TerminalSession& session) {
   TerminalDrawing& drawing = session.drawing;
-  drawing.tabStops.assign(tabStops.begin(), tabStops.end());
   std::setlocale(LC_CTYPE, "");
   drawing.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   session.ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

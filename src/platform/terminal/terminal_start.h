@@ -4,8 +4,6 @@
 // outside put it back through the signal layer.
 #pragma once
 
-#include <span>
-
 #include "console/keys.h"
 #include "console/screen_record.h"
 #include "platform/terminal/terminal_session.h"
@@ -24,12 +22,10 @@ struct TerminalStart {
 // Opens the controlling terminal when there is one, notes whether standard input and standard
 // output are that console, takes the keyboard raw (keys typed before stay typed ahead),
 // asks the terminal its state and reads the answers, puts the terminal into the state the drawing
-// relies on and installs the signal handlers. The terminal's tab stops go to the columns
-// `tabStops` (ascending) while the program runs, so that one tab byte can move the cursor over
-// blanks up to one of them. Without a terminal that can be driven the run goes on by the
-// redirected rules: text and keys as plain bytes. When the signal handling cannot be had, nothing
-// is changed and `started` is false.
-TerminalStart StartTerminal(TerminalSession& session, std::span<const int> tabStops);
+// relies on and installs the signal handlers. Without a terminal that can be driven the run goes
+// on by the redirected rules: text and keys as plain bytes. When the signal handling cannot be
+// had, nothing is changed and `started` is false.
+TerminalStart StartTerminal(TerminalSession& session);
 
 // Gives the terminal back after drawing the last of `screen`: the visible cursor at the model's
 // cursor, and the colours, tab stops, cursor style and modes as the terminal told them at the

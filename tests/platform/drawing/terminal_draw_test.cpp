@@ -314,7 +314,6 @@ class TerminalDrawScreens : public FileTreeTest,
     drawing.utf8 = kind.utf8;
     drawing.lines = c.lines;
     drawing.columns = c.columns;
-    drawing.tabStops.assign(std::begin(kListingGlyphColumns), std::end(kListingGlyphColumns));
     PrepareScreen(session);
 
     TextScreen screen;

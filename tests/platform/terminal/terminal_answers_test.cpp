@@ -76,33 +76,63 @@ TEST(TerminalAnswers, RestorePutsBackWhatWasAnsweredOrTheUsualSetting) {
       "\x1b[?1;1$y\x1b[?5;1$y\x1b[?7;2$y\x1b[?12;2$y\x1b[?25;1$y\x1b[?66;2$y\x1bP1$r2 q\x1b\\"
       "\x1bP1$r1m\x1b\\\x1bP2$u5/13/81\x1b\\",
       answered);
+  TerminalAnswers none;
   const TerminfoModes xterm = {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>", "\x1b[2 q"};
-  // The program's stops are cleared one by one and the terminal's set again; the stop behind the
-  // last column (81) is no stop a move can reach and is left as it is. The keypad's transmit mode
-  // goes off, and the cursor keys' mode it switched comes back as answered.
-  EXPECT_EQ(RestoreText(answered, xterm, kListingStops, true, 80),
-            "\x1b[m\x1b"
-            "7\x1b[10G\x1b[g\x1b[30G\x1b[g\x1b[40G\x1b[g\x1b[50G\x1b[g\x1b[60G\x1b[g\x1b[62G\x1b[g"
-            "\x1b[70G\x1b[g\x1b[5G\x1bH\x1b[13G\x1bH\x1b"
-            "8\x1b[?1l\x1b>\x1b[2 q\x1b[?1h\x1b[?5h\x1b[?7l\x1b[?12l\x1b[?25h\x1b[?66l\x1b[1m");
+  const TerminfoModes rxvt = {"\x1b=", "\x1b>", ""};
+  const std::string usualTabs =
+      "\x1b[m\x1b"
+      "7\x1b[3g\x1b[9G\x1bH\x1b[8C\x1bH\x1b[8C\x1bH\x1b"
+      "8";
+  struct Case {
+    const char* name;
+    const TerminalAnswers& answers;
+    TerminfoModes terminfo;
+    std::vector<int> programStops;
+    bool shapeChanged;
+    int columns;
+    std::string restore;
+  };
+  const Case cases[] = {
+      // The program's stops are cleared one by one and the terminal's set again; the stop behind
+      // the last column (81) is no stop a move can reach and is left as it is. The keypad's
+      // transmit mode goes off, and the cursor keys' mode it switched comes back as answered;
+      // the keypad mode it switched off is as answered already.
+      {"answered", answered, xterm, kListingStops, true, 80,
+       "\x1b[m\x1b"
+       "7\x1b[10G\x1b[g\x1b[30G\x1b[g\x1b[40G\x1b[g\x1b[50G\x1b[g\x1b[60G\x1b[g\x1b[62G\x1b[g"
+       "\x1b[70G\x1b[g\x1b[5G\x1bH\x1b[13G\x1bH\x1b"
+       "8\x1b[?1l\x1b>\x1b[2 q\x1b[?1h\x1b[?5h\x1b[?7l\x1b[?12l\x1b[?25h\x1b[1m"},
+      // No stops of the program's set, no cursor style ever set: neither is given back, nor the
+      // blink that only a style switches.
+      {"answered, nothing of it changed",
+       answered,
+       xterm,
+       {},
+       false,
+       80,
+       "\x1b[m\x1b[?1l\x1b>\x1b[?1h\x1b[?5h\x1b[?7l\x1b[?25h\x1b[1m"},
+      // A terminal that tells nothing: the usual settings, every eighth column. Reverse screen
+      // and autowrap are as the start set them, the keypad was never switched: only the cursor
+      // comes back.
+      {"unanswered", none, {}, kListingStops, false, 30, usualTabs + "\x1b[?25h"},
+      // The style by the entry's own-cursor sequence and blink once the program changed the
+      // style; the cursor keys as rmkx left them.
+      {"unanswered, style changed", none, xterm, kListingStops, true, 30,
+       usualTabs + "\x1b[?1l\x1b>\x1b[2 q\x1b[?12l\x1b[?25h"},
+      // A keypad sequence that says nothing of the cursor keys may have switched them.
+      {"unanswered, keypad alone", none, rxvt, {}, false, 80, "\x1b[m\x1b>\x1b[?1l\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RestoreText(c.answers, c.terminfo, c.programStops, c.shapeChanged, c.columns),
+              c.restore)
+        << c.name;
+  }
   EXPECT_EQ(SetProgramTabStops(answered, kListingStops, 80),
             "\x1b[5G\x1b[g\x1b[13G\x1b[g\x1b[10G\x1bH\x1b[30G\x1bH\x1b[40G\x1bH\x1b[50G\x1bH\x1b["
             "60G\x1bH\x1b[62G\x1bH\x1b[70G\x1bH");
   // On a terminal made wider, its stops beyond the program's columns stay: it cannot be given
   // them back once it is narrow again.
   EXPECT_EQ(SetProgramTabStops(answered, {}, 100), "\x1b[5G\x1b[g\x1b[13G\x1b[g");
-
-  // A terminal that tells nothing: the usual settings, every eighth column; blink and the
-  // style (by the entry's own-cursor sequence) only once the program has changed the style.
-  TerminalAnswers none;
-  const std::string usualTabs =
-      "\x1b[m\x1b"
-      "7\x1b[3g\x1b[9G\x1bH\x1b[8C\x1bH\x1b[8C\x1bH\x1b"
-      "8";
-  const std::string usualModes = "\x1b[?1l\x1b[?5l\x1b[?7h\x1b[?25h\x1b[?66l";
-  EXPECT_EQ(RestoreText(none, {}, kListingStops, false, 30), usualTabs + usualModes);
-  EXPECT_EQ(RestoreText(none, xterm, kListingStops, true, 30),
-            usualTabs + "\x1b[?1l\x1b>\x1b[2 q\x1b[?1l\x1b[?5l\x1b[?7h\x1b[?12l\x1b[?25h\x1b[?66l");
   EXPECT_EQ(SetProgramTabStops(none, kListingStops, 30).substr(0, 4), "\x1b[3g");
 }
 
