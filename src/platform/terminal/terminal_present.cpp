@@ -42,6 +42,8 @@ void DrawOnTerminal(TerminalSession& session, TextScreen& screen, Presenting mom
   TerminalDrawing& drawing = session.drawing;
   if (drawing.active && TakeResize()) DrawAnew(session);
   bool shapeChanged = drawing.shapeChanged;
+  // The stops set and given back are those the terminal answered it had.
+  if (drawing.tabStops != screen.tabStops) AwaitStartAnswers(session);
   bool stopsChanged = FollowTabStops(session, screen.tabStops);
   // Stops about to be set are given back by a crash from now on (which costs nothing if it
   // comes before they are); stops given back stay in the crash's text until they have gone out.

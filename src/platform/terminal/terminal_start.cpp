@@ -88,8 +88,6 @@ void OpenTerminal(TerminalSession& session) {
   drawing.active = true;
   ReadTerminalSize(session);
   session.answersPending = true;
-  // Where the tab stops cannot be set without knowing the terminal's own.
-  if (!drawing.tabStops.empty()) AwaitStartAnswers(session);
   PrepareScreen(session);
   SendDrawing(drawing);
 }
