@@ -50,6 +50,11 @@ int SameCellsAfter(const TextScreen& screen, int row, int column, int last) {
   return count;
 }
 
+// The bytes of a repeat of the last character `count` times (REP), `count` at least 1.
+std::size_t RepeatBytes(int count) {
+  return count < 10 ? 4 : count < 100 ? 5 : 6;
+}
+
 // Draws grid columns first..last of `row`. Where the terminal erases in colour, a run of blanks
 // inside goes out as an erase when that and the move over it are shorter than the blanks.
 void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int first, int last) {
@@ -57,21 +62,26 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
   const auto& cells = screen.cells[row - 1];
   auto& shown = drawing.shown[row - 1];
   const auto& glyphs = Glyphs(drawing.utf8);
+  // A repeat that ends one column short of the right margin leaves some terminals (libvterm)
+  // about to wrap: such a run is repeated one cell less, and that cell written as it is.
+  int shortOfMargin = drawing.columns - 1 + drawing.columnOffset;
   int column = first;
   while (column <= last) {
     const ScreenCell& cell = cells[column - 1];
-    int spanEnd = drawing.erasesInColour && (cell.attribute & kBlinkBit) == 0
+    // Each cell goes out in its own colour: the pen changes only where the colour does.
+    if (cell.attribute != drawing.shownAttribute) SetPen(drawing, cell.attribute);
+    // A run of blanks goes out as an erase where that and the move over it cost fewer bytes;
+    // the least erase costs four.
+    int spanEnd = drawing.erasesInColour && (cell.attribute & kBlinkBit) == 0 && IsBlank(cell)
                       ? BlankSpanEnd(screen, row, column, last)
                       : column - 1;
     int count = spanEnd - column + 1;
-    int move = count > 0 && spanEnd < last ? RightBytes(drawing, column, spanEnd + 1) : 0;
-    // Each cell goes out in its own colour: the pen changes only where the colour does.
-    if (cell.attribute != drawing.shownAttribute) SetPen(drawing, cell.attribute);
-    if (count > 0 && EraseBytes(count) + move < count) {
-      Emit(drawing, EraseCells(count));
+    if (count > EraseBytes(count) &&
+        EraseBytes(count) + (spanEnd < last ? RightBytes(drawing, column, spanEnd + 1) : 0) <
+            count) {
+      EmitEraseCells(drawing, count);
       if (spanEnd < last) {
-        Emit(drawing,
-             MoveRight(drawing, column - drawing.columnOffset, spanEnd + 1 - drawing.columnOffset));
+        EmitMoveRight(drawing, column - drawing.columnOffset, spanEnd + 1 - drawing.columnOffset);
       }
       for (int c = column; c <= spanEnd; ++c) shown[c - 1] = cells[c - 1];
       drawing.atColumn = spanEnd < last ? spanEnd + 1 : column;  // an erase leaves the cursor
@@ -82,14 +92,11 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
     Emit(drawing, glyph);
     shown[column - 1] = cell;
     // The same cell again and again (a rule of "=") is written once and repeated.
-    int repeats = drawing.repeatsCharacters ? SameCellsAfter(screen, row, column, last) : 0;
-    // A repeat that ends one column short of the right margin leaves some terminals (libvterm)
-    // about to wrap: such a run is repeated one cell less, and that cell written as it is.
-    if (column + repeats - drawing.columnOffset == drawing.columns - 1) --repeats;
-    if (repeats > 0) {
-      std::string repeat = kControlSequence + std::to_string(repeats) + "b";
-      if (repeat.size() < glyph.size() * static_cast<std::size_t>(repeats)) {
-        Emit(drawing, repeat);
+    if (drawing.repeatsCharacters && column < last && SameCell(cells[column], cell)) {
+      int repeats = SameCellsAfter(screen, row, column, last);
+      if (column + repeats == shortOfMargin) --repeats;
+      if (repeats > 0 && RepeatBytes(repeats) < glyph.size() * static_cast<std::size_t>(repeats)) {
+        EmitRepeat(drawing, repeats);
         for (int c = column + 1; c <= column + repeats; ++c) shown[c - 1] = cell;
         column += repeats;
       }
@@ -126,7 +133,7 @@ int ErasableTail(const TerminalDrawing& drawing, const TextScreen& screen, int r
 void EraseTail(TerminalDrawing& drawing, const TextScreen& screen, int row, int first, int last) {
   MoveTo(drawing, row, first);
   SetPen(drawing, screen.cells[row - 1][first - 1].attribute);
-  Emit(drawing, EraseCells(last - first + 1));
+  EmitEraseCells(drawing, last - first + 1);
   for (int column = first; column <= last; ++column) {
     drawing.shown[row - 1][column - 1] = screen.cells[row - 1][column - 1];
   }
@@ -156,8 +163,9 @@ void DrawCells(TerminalDrawing& drawing, const TextScreen& screen, int row, bool
     int last = column;
     for (int next = column + 1; next < tail; ++next) {
       if (!changed(next)) continue;
+      // A move costs one byte at least and five at most.
       int gap = next - last - 1;
-      if (gap > 0 && gap > RightBytes(drawing, last + 1, next)) break;
+      if (gap > 1 && (gap > 5 || gap > RightBytes(drawing, last + 1, next))) break;
       last = next;
     }
     DrawRun(drawing, screen, row, column, last);
@@ -227,7 +235,7 @@ bool EraseRowShown(TerminalDrawing& drawing, const TextScreen& screen, int row) 
   if ((attribute & kBlinkBit) != 0) return false;
   MoveTo(drawing, row, first);
   SetPen(drawing, attribute);
-  Emit(drawing, EraseCells(last - first + 1));
+  EmitEraseCells(drawing, last - first + 1);
   for (int column = first; column <= last; ++column) {
     drawing.shown[row - 1][column - 1] = {' ', attribute};
   }
