@@ -100,10 +100,6 @@ void MoveTo(TerminalDrawing& drawing, int row, int column) {
   drawing.atColumn = column;
 }
 
-int EraseBytes(int count) {
-  return count < 10 ? 4 : 5;  // ESC [ count X
-}
-
 void EmitEraseCells(TerminalDrawing& drawing, int count) {
   AppendSequence(drawing.out, count, 'X');
 }

@@ -16,7 +16,9 @@ std::string MoveRight(const TerminalDrawing& drawing, int from, int to);
 void EmitMoveRight(TerminalDrawing& drawing, int from, int to);
 bool ByLineFeed(const TerminalDrawing& drawing, int row);
 void MoveTo(TerminalDrawing& drawing, int row, int column);
-int EraseBytes(int count);
+inline int EraseBytes(int count) {
+  return count < 10 ? 4 : 5;  // ESC [ count X
+}
 
 // Add to the batch: an erase of `count` cells from the cursor on in the current pen, leaving the
 // cursor where it is (ECH); `count` repeats of the last character written (REP).

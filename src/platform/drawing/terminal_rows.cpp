@@ -57,11 +57,11 @@ std::size_t RepeatBytes(int count) {
 
 // Draws grid columns first..last of `row`. Where the terminal erases in colour, a run of blanks
 // inside goes out as an erase when that and the move over it are shorter than the blanks.
-void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int first, int last) {
+void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int first, int last,
+             const std::array<std::string_view, 256>& glyphs) {
   MoveTo(drawing, row, first);
   const auto& cells = screen.cells[row - 1];
   auto& shown = drawing.shown[row - 1];
-  const auto& glyphs = Glyphs(drawing.utf8);
   // A repeat that ends one column short of the right margin leaves some terminals (libvterm)
   // about to wrap: such a run is repeated one cell less, and that cell written as it is.
   int shortOfMargin = drawing.columns - 1 + drawing.columnOffset;
@@ -143,6 +143,7 @@ void EraseTail(TerminalDrawing& drawing, const TextScreen& screen, int row, int 
 void DrawCells(TerminalDrawing& drawing, const TextScreen& screen, int row, bool all) {
   int first = FirstColumn(drawing);
   int tail = ErasableTail(drawing, screen, row, all);
+  const auto& glyphs = Glyphs(drawing.utf8);
   int column = first;
   auto changed = [&](int c) {
     return all || !SameCell(screen.cells[row - 1][c - 1], drawing.shown[row - 1][c - 1]);
@@ -168,7 +169,7 @@ void DrawCells(TerminalDrawing& drawing, const TextScreen& screen, int row, bool
       if (gap > 1 && (gap > 5 || gap > RightBytes(drawing, last + 1, next))) break;
       last = next;
     }
-    DrawRun(drawing, screen, row, column, last);
+    DrawRun(drawing, screen, row, column, last, glyphs);
     column = last + 1;
   }
   if (tail <= LastColumn(drawing)) EraseTail(drawing, screen, row, tail, LastColumn(drawing));
