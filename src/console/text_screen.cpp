@@ -176,6 +176,22 @@ void WriteConsoleByte(TextScreen& screen, std::uint8_t code) {
   }
 }
 
+// The codes below 32 that act instead of being stored (ActOnControlCode), one bit each.
+constexpr std::uint32_t kActingCodes = 1u << kBell | 1u << kTab | 1u << kLineFeed | 1u << kHome |
+                                       1u << kFormFeed | 1u << kCarriageReturn |
+                                       1u << kCursorRight | 1u << kCursorLeft | 1u << kCursorUp |
+                                       1u << kCursorDown;
+
+// WriteCharacter, with a printable code that fits in the row stored at once.
+inline void WriteCode(TextScreen& screen, std::uint8_t code) {
+  if (!screen.outputRedirected && screen.column <= kScreenColumns &&
+      (code >= 32 || (kActingCodes >> code & 1) == 0)) {
+    StoreCharacter(screen, code);
+  } else {
+    WriteCharacter(screen, code);
+  }
+}
+
 }  // namespace
 
 void WriteCharacter(TextScreen& screen, std::uint8_t code) {
@@ -201,7 +217,7 @@ void LineEnd(TextScreen& screen) {
 }
 
 void WriteChars(TextScreen& screen, const std::string& bytes) {
-  for (char byte : bytes) WriteCharacter(screen, static_cast<std::uint8_t>(byte));
+  for (char byte : bytes) WriteCode(screen, static_cast<std::uint8_t>(byte));
 }
 
 void WriteText(TextScreen& screen, const std::string& text, bool lineEnd) {
@@ -216,7 +232,7 @@ void WriteNumber(TextScreen& screen, const std::string& numberText) {
 void MoveToColumn(TextScreen& screen, int n) {
   int target = n >= 1 ? (n - 1) % kScreenColumns + 1 : 1;
   if (CurrentColumn(screen) > target) LineEnd(screen);
-  WriteChars(screen, std::string(target - CurrentColumn(screen), ' '));
+  for (int column = CurrentColumn(screen); column < target; ++column) WriteCode(screen, ' ');
 }
 
 void WriteConsoleText(TextScreen& screen, const std::string& bytes) {
