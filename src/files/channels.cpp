@@ -4,8 +4,8 @@
 #include <array>
 #include <chrono>
 #include <initializer_list>
+#include <memory>
 #include <new>
-#include <optional>
 #include <utility>
 
 #include "errors/error_numbers.h"
@@ -30,7 +30,9 @@ constexpr std::uint8_t kLf = 0x0A;
 constexpr std::chrono::milliseconds kFirstLockPause{1};
 constexpr std::chrono::milliseconds kLongestLockPause{50};
 
-std::array<std::optional<FileChannel>, kLastChannelNumber + 1> channelTable;
+// The open channels by number (empty: the number is free). Each channel lives apart from the
+// table, so that a look over all the numbers (is a file open already?) reads little memory.
+std::array<std::unique_ptr<FileChannel>, kLastChannelNumber + 1> channelTable;
 
 bool IsTextOutput(OpenMode mode) {
   return mode == OpenMode::Write || mode == OpenMode::Append;
@@ -127,15 +129,18 @@ FileChannel& EnterChannel(int number, OpenMode mode, int handle, std::string res
   std::size_t size = mode != OpenMode::Record ? kTextBufferSize
                      : recordLength >= 1      ? static_cast<std::size_t>(recordLength)
                                               : kClassicRecordLength;
+  channel.dataAvailable = mode == OpenMode::Read;
+  channel.truncatePending = mode == OpenMode::Write;
+  std::unique_ptr<FileChannel> entered;
   try {
     channel.buffer.assign(size, 0);
+    entered = std::make_unique<FileChannel>(std::move(channel));
   } catch (const std::bad_alloc&) {
     CloseHostFile(handle);
     RaiseError(kOutOfMemory, site);
   }
-  channel.dataAvailable = mode == OpenMode::Read;
-  channel.truncatePending = mode == OpenMode::Write;
-  return channelTable[number].emplace(std::move(channel));
+  channelTable[number] = std::move(entered);
+  return *channelTable[number];
 }
 
 // Closes and frees a channel that failed, then ends the run with `error`.
@@ -284,7 +289,7 @@ void CloseAllChannels(CallSite site) {
 
 bool AnyChannelOpen() {
   return std::any_of(channelTable.begin(), channelTable.end(),
-                     [](const auto& channel) { return channel.has_value(); });
+                     [](const auto& channel) { return channel != nullptr; });
 }
 
 bool IsChannelOpen(int number) {
@@ -325,6 +330,16 @@ void WriteByte(int number, std::uint8_t byte, CallSite site) {
   if (!IsTextOutput(channel.mode)) RaiseError(kBadFileMode, site);
   if (channel.held == kTextBufferSize) FlushChannel(number, site);
   channel.buffer[channel.held++] = byte;
+}
+
+void WriteBytes(int number, std::string_view bytes, CallSite site) {
+  if (bytes.empty()) return;
+  FileChannel& channel = OpenedChannel(number, site);
+  if (!IsTextOutput(channel.mode)) RaiseError(kBadFileMode, site);
+  for (char byte : bytes) {
+    if (channel.held == kTextBufferSize) FlushChannel(number, site);
+    channel.buffer[channel.held++] = static_cast<std::uint8_t>(byte);
+  }
 }
 
 void FlushChannel(int number, CallSite site) {
