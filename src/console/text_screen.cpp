@@ -232,7 +232,16 @@ void WriteNumber(TextScreen& screen, const std::string& numberText) {
 void MoveToColumn(TextScreen& screen, int n) {
   int target = n >= 1 ? (n - 1) % kScreenColumns + 1 : 1;
   if (CurrentColumn(screen) > target) LineEnd(screen);
-  for (int column = CurrentColumn(screen); column < target; ++column) WriteCode(screen, ' ');
+  if (screen.outputRedirected) {
+    for (int column = screen.redirectColumn; column < target; ++column) WriteCharacter(screen, ' ');
+  } else if (screen.column < target) {
+    // Blanks up to the target column, which lies in this row.
+    auto& cells = screen.cells[screen.row - 1];
+    std::fill(cells.begin() + screen.column - 1, cells.begin() + target - 1,
+              ScreenCell{' ', screen.attribute});
+    MarkRowChanged(screen, screen.row);
+    screen.column = target;
+  }
 }
 
 void WriteConsoleText(TextScreen& screen, const std::string& bytes) {

@@ -65,6 +65,8 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
   // A repeat that ends one column short of the right margin leaves some terminals (libvterm)
   // about to wrap: such a run is repeated one cell less, and that cell written as it is.
   int shortOfMargin = drawing.columns - 1 + drawing.columnOffset;
+  const bool erases = drawing.erasesInColour;
+  const bool repeatsCharacters = drawing.repeatsCharacters;
   int column = first;
   while (column <= last) {
     const ScreenCell& cell = cells[column - 1];
@@ -72,7 +74,7 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
     if (cell.attribute != drawing.shownAttribute) SetPen(drawing, cell.attribute);
     // A run of blanks goes out as an erase where that and the move over it cost fewer bytes;
     // the least erase costs four.
-    int spanEnd = drawing.erasesInColour && (cell.attribute & kBlinkBit) == 0 && IsBlank(cell)
+    int spanEnd = erases && (cell.attribute & kBlinkBit) == 0 && IsBlank(cell)
                       ? BlankSpanEnd(screen, row, column, last)
                       : column - 1;
     int count = spanEnd - column + 1;
@@ -89,10 +91,14 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
       continue;
     }
     std::string_view glyph = glyphs[cell.code];
-    Emit(drawing, glyph);
+    if (glyph.size() == 1) {
+      drawing.out += glyph.front();
+    } else {
+      Emit(drawing, glyph);
+    }
     shown[column - 1] = cell;
     // The same cell again and again (a rule of "=") is written once and repeated.
-    if (drawing.repeatsCharacters && column < last && SameCell(cells[column], cell)) {
+    if (repeatsCharacters && column < last && SameCell(cells[column], cell)) {
       int repeats = SameCellsAfter(screen, row, column, last);
       if (column + repeats == shortOfMargin) --repeats;
       if (repeats > 0 && RepeatBytes(repeats) < glyph.size() * static_cast<std::size_t>(repeats)) {
