@@ -226,11 +226,7 @@ void PutBack(TerminalDrawing& drawing, std::size_t batchStart, const RowsDrawn& 
 // True when the terminal shows `row` as blanks in one colour: what the changed cells are drawn on
 // is blank already, and erasing it first gains nothing.
 bool ShownBlank(const TerminalDrawing& drawing, int row) {
-  const GridRow& cells = drawing.shown[row - 1];
-  for (const ScreenCell& cell : cells) {
-    if (!IsBlank(cell) || cell.attribute != cells[0].attribute) return false;
-  }
-  return true;
+  return BlankInOneColour(drawing.shown[row - 1]);
 }
 
 // The part of `row` shown erased in the colour of the model's last cell there, so that the row is
