@@ -167,16 +167,21 @@ void DrawCells(TerminalDrawing& drawing, const TextScreen& screen, int row, bool
     }
     // Unchanged cells between two changed ones are written again where that costs no more bytes
     // than moving over them.
+    // The next run starts at the changed cell after the gap, if any.
     int last = column;
+    int nextRun = tail;
     for (int next = column + 1; next < tail; ++next) {
       if (!changed(next)) continue;
       // A move costs one byte at least and five at most.
       int gap = next - last - 1;
-      if (gap > 1 && (gap > 5 || gap > RightBytes(drawing, last + 1, next))) break;
+      if (gap > 1 && (gap > 5 || gap > RightBytes(drawing, last + 1, next))) {
+        nextRun = next;
+        break;
+      }
       last = next;
     }
     DrawRun(drawing, screen, row, column, last, glyphs);
-    column = last + 1;
+    column = nextRun;
   }
   if (tail <= LastColumn(drawing)) EraseTail(drawing, screen, row, tail, LastColumn(drawing));
 }
