@@ -182,10 +182,14 @@ constexpr std::uint32_t kActingCodes = 1u << kBell | 1u << kTab | 1u << kLineFee
                                        1u << kCursorRight | 1u << kCursorLeft | 1u << kCursorUp |
                                        1u << kCursorDown;
 
-// WriteCharacter, with a printable code that fits in the row stored at once.
+// WriteCharacter, with a printable code that fits in the row stored at once, and one that a
+// redirected output takes as it is added at once.
 inline void WriteCode(TextScreen& screen, std::uint8_t code) {
-  if (!screen.outputRedirected && screen.column <= kScreenColumns &&
-      (code >= 32 || (kActingCodes >> code & 1) == 0)) {
+  if (screen.outputRedirected && code > kCarriageReturn) {
+    screen.redirectedBytes += static_cast<char>(code);
+    ++screen.redirectColumn;
+  } else if (!screen.outputRedirected && screen.column <= kScreenColumns &&
+             (code >= 32 || (kActingCodes >> code & 1) == 0)) {
     StoreCharacter(screen, code);
   } else {
     WriteCharacter(screen, code);
@@ -233,7 +237,7 @@ void MoveToColumn(TextScreen& screen, int n) {
   int target = n >= 1 ? (n - 1) % kScreenColumns + 1 : 1;
   if (CurrentColumn(screen) > target) LineEnd(screen);
   if (screen.outputRedirected) {
-    for (int column = screen.redirectColumn; column < target; ++column) WriteCharacter(screen, ' ');
+    for (int column = screen.redirectColumn; column < target; ++column) WriteCode(screen, ' ');
   } else if (screen.column < target) {
     // Blanks up to the target column, which lies in this row.
     auto& cells = screen.cells[screen.row - 1];
