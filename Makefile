@@ -55,6 +55,7 @@ bench: setup
 	$(BUILD)-bench/bench/page_bytes || true
 	$(BUILD)-bench/bench/screen_bytes || true
 	$(BUILD)-bench/bench/listing_speed || true
+	$(BUILD)-bench/bench/listing_instructions || true
 	$(BUILD)-bench/bench/listing_big_directory || true
 	$(BUILD)-bench/bench/start_time || true
 	$(BUILD)-bench/bench/peak_memory || true

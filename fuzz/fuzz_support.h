@@ -42,7 +42,10 @@ struct OpReader {
     return static_cast<std::int32_t>(value);
   }
   std::string Text(std::size_t longest = 255) {
-    std::size_t length = std::min<std::size_t>(Byte() % (longest + 1), size - std::min(at, size));
+    // The length byte is taken before what is left is counted, whatever order a compiler
+    // evaluates arguments in.
+    std::size_t wanted = Byte() % (longest + 1);
+    std::size_t length = std::min<std::size_t>(wanted, size - std::min(at, size));
     std::string text(reinterpret_cast<const char*>(data + at), length);
     at += length;
     return text;

@@ -53,6 +53,10 @@ struct TextScreen {
   // them as they stand: every write to `cells` clears its row's mark (MarkRowChanged), and the
   // drawing sets it again once the row is drawn.
   std::array<bool, kScreenRows> rowsDrawn{};
+  // Rows that no write, scroll or clear has touched since the drawing last presented the grid
+  // (it keeps a copy of what it presented): MarkRowChanged clears its row's mark, the drawing sets
+  // them all again.
+  std::array<bool, kScreenRows> rowsPresented{};
   int row = 1;
   int column = 1;  // 1 to 81; 81 means the row is full
   int foreground = kWhite;
@@ -86,4 +90,5 @@ struct TextScreen {
 
 inline void MarkRowChanged(TextScreen& screen, int row) {
   screen.rowsDrawn[row - 1] = false;
+  screen.rowsPresented[row - 1] = false;
 }

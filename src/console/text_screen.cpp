@@ -176,6 +176,26 @@ void WriteConsoleByte(TextScreen& screen, std::uint8_t code) {
   }
 }
 
+// The codes below 32 that act instead of being stored (ActOnControlCode), one bit each.
+constexpr std::uint32_t kActingCodes = 1u << kBell | 1u << kTab | 1u << kLineFeed | 1u << kHome |
+                                       1u << kFormFeed | 1u << kCarriageReturn |
+                                       1u << kCursorRight | 1u << kCursorLeft | 1u << kCursorUp |
+                                       1u << kCursorDown;
+
+// WriteCharacter, with a printable code that fits in the row stored at once, and one that a
+// redirected output takes as it is added at once.
+inline void WriteCode(TextScreen& screen, std::uint8_t code) {
+  if (screen.outputRedirected && code > kCarriageReturn) {
+    screen.redirectedBytes += static_cast<char>(code);
+    ++screen.redirectColumn;
+  } else if (!screen.outputRedirected && screen.column <= kScreenColumns &&
+             (code >= 32 || (kActingCodes >> code & 1) == 0)) {
+    StoreCharacter(screen, code);
+  } else {
+    WriteCharacter(screen, code);
+  }
+}
+
 }  // namespace
 
 void WriteCharacter(TextScreen& screen, std::uint8_t code) {
@@ -201,7 +221,7 @@ void LineEnd(TextScreen& screen) {
 }
 
 void WriteChars(TextScreen& screen, const std::string& bytes) {
-  for (char byte : bytes) WriteCharacter(screen, static_cast<std::uint8_t>(byte));
+  for (char byte : bytes) WriteCode(screen, static_cast<std::uint8_t>(byte));
 }
 
 void WriteText(TextScreen& screen, const std::string& text, bool lineEnd) {
@@ -216,7 +236,16 @@ void WriteNumber(TextScreen& screen, const std::string& numberText) {
 void MoveToColumn(TextScreen& screen, int n) {
   int target = n >= 1 ? (n - 1) % kScreenColumns + 1 : 1;
   if (CurrentColumn(screen) > target) LineEnd(screen);
-  WriteChars(screen, std::string(target - CurrentColumn(screen), ' '));
+  if (screen.outputRedirected) {
+    for (int column = screen.redirectColumn; column < target; ++column) WriteCode(screen, ' ');
+  } else if (screen.column < target) {
+    // Blanks up to the target column, which lies in this row.
+    auto& cells = screen.cells[screen.row - 1];
+    std::fill(cells.begin() + screen.column - 1, cells.begin() + target - 1,
+              ScreenCell{' ', screen.attribute});
+    MarkRowChanged(screen, screen.row);
+    screen.column = target;
+  }
 }
 
 void WriteConsoleText(TextScreen& screen, const std::string& bytes) {

@@ -30,8 +30,8 @@ constexpr std::uint8_t kLf = 0x0A;
 constexpr std::chrono::milliseconds kFirstLockPause{1};
 constexpr std::chrono::milliseconds kLongestLockPause{50};
 
-// A pointer a number, so that a look over the table touches 2 KiB instead of a channel's worth
-// of memory for each number.
+// The open channels by number (empty: the number is free). Each channel lives apart from the
+// table, so that a look over all the numbers (is a file open already?) reads little memory.
 std::array<std::unique_ptr<FileChannel>, kLastChannelNumber + 1> channelTable;
 
 bool IsTextOutput(OpenMode mode) {
@@ -131,13 +131,15 @@ FileChannel& EnterChannel(int number, OpenMode mode, int handle, std::string res
                                               : kClassicRecordLength;
   channel.dataAvailable = mode == OpenMode::Read;
   channel.truncatePending = mode == OpenMode::Write;
+  std::unique_ptr<FileChannel> entered;
   try {
     channel.buffer.assign(size, 0);
-    channelTable[number] = std::make_unique<FileChannel>(std::move(channel));
+    entered = std::make_unique<FileChannel>(std::move(channel));
   } catch (const std::bad_alloc&) {
     CloseHostFile(handle);
     RaiseError(kOutOfMemory, site);
   }
+  channelTable[number] = std::move(entered);
   return *channelTable[number];
 }
 
@@ -328,6 +330,16 @@ void WriteByte(int number, std::uint8_t byte, CallSite site) {
   if (!IsTextOutput(channel.mode)) RaiseError(kBadFileMode, site);
   if (channel.held == kTextBufferSize) FlushChannel(number, site);
   channel.buffer[channel.held++] = byte;
+}
+
+void WriteBytes(int number, std::string_view bytes, CallSite site) {
+  if (bytes.empty()) return;
+  FileChannel& channel = OpenedChannel(number, site);
+  if (!IsTextOutput(channel.mode)) RaiseError(kBadFileMode, site);
+  for (char byte : bytes) {
+    if (channel.held == kTextBufferSize) FlushChannel(number, site);
+    channel.buffer[channel.held++] = static_cast<std::uint8_t>(byte);
+  }
 }
 
 void FlushChannel(int number, CallSite site) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "errors/error_stop.h"
@@ -112,6 +113,8 @@ void UnreadByte(int number, CallSite site = CallSite::current());
 // written first. Fails with 52 when the channel is not open, 54 when it is not in write or
 // append mode, and as FlushChannel does.
 void WriteByte(int number, std::uint8_t byte, CallSite site = CallSite::current());
+// WriteByte for each of `bytes` in turn; nothing at all for none.
+void WriteBytes(int number, std::string_view bytes, CallSite site = CallSite::current());
 
 // Writes a write or append channel's pending bytes at the file's position, over the old bytes
 // there; other modes have none. Fails with 52 when the channel is not open, 61 when the disk

@@ -56,6 +56,20 @@ bool Better(const Candidate& a, const Candidate& b) {
   return a.name < b.name;
 }
 
+// The component that each host name stands for under the DOS name rules, or an empty text for a
+// name that stands for none (a component is never empty).
+std::vector<std::string> ComponentsOf(const std::vector<std::string>& names) {
+  std::vector<std::string> components;
+  components.reserve(names.size());
+  for (const std::string& name : names) {
+    std::optional<std::string> pcName = PcNameFromHost(name);
+    std::optional<std::string> component =
+        pcName ? CanonicalComponent(*pcName) : std::optional<std::string>();
+    components.push_back(component.value_or(""));
+  }
+  return components;
+}
+
 // The entries of host directory `directory` that `component` names, best first. Their kinds are
 // looked at only where they decide something: for a directory name, or among several.
 // A read of the directory that fails is the drive's error, raised at `site`.
@@ -64,11 +78,17 @@ std::vector<Candidate> FindHostEntries(const std::string& directory, std::string
   HostEntries entries = HostEntriesLike(directory, component.front());
   if (entries.failure != HostCondition::None)
     RaiseError(TransferFailureError(entries.failure), site);
+  // Each name's component, converted once for as long as the directory's lookup is remembered.
+  if (entries.converted.size() != entries.names.size()) {
+    entries.converted = ComponentsOf(entries.names);
+    KeepConvertedNames(directory, component.front(), entries, entries.converted);
+  }
   std::vector<Candidate> found;
-  for (const std::string& name : entries.names) {
-    std::optional<std::string> pcName = PcNameFromHost(name);
-    if (!pcName || CanonicalComponent(*pcName) != component) continue;
-    found.push_back({name, HostEntryKind::File, 0, CaseChanged(*pcName, 'a', 'A') == component});
+  for (std::size_t i = 0; i < entries.names.size(); ++i) {
+    if (entries.converted[i] != component) continue;
+    const std::string& name = entries.names[i];
+    std::string pcName = PcNameFromHost(name).value_or("");
+    found.push_back({name, HostEntryKind::File, 0, CaseChanged(pcName, 'a', 'A') == component});
   }
   if (mustBeDirectory || found.size() > 1) {
     for (Candidate& candidate : found) {

@@ -7,10 +7,6 @@ namespace {
 
 constexpr char kLogName[] = "dte.fle";
 
-void WriteBytes(int channel, const std::string& bytes, const CallSite& site) {
-  for (char c : bytes) WriteByte(channel, static_cast<std::uint8_t>(c), site);
-}
-
 }  // namespace
 
 bool AppendLogLine(const std::string& entryName, std::uint8_t fileNumber, LockWait& wait) {
@@ -20,11 +16,15 @@ bool AppendLogLine(const std::string& entryName, std::uint8_t fileNumber, LockWa
   return true;
 }
 
-void WriteDelimitedLine(int channel, const std::vector<std::string>& texts, CallSite site) {
+void WriteDelimitedLine(int channel, std::initializer_list<std::string_view> texts, CallSite site) {
   // Nothing is escaped: a double quote or a comma inside a text goes out as it is.
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) WriteBytes(channel, ",", site);
-    WriteBytes(channel, "\"" + texts[i] + "\"", site);
+  std::string line;
+  for (std::string_view text : texts) {
+    if (!line.empty()) line += ',';
+    line += '"';
+    line += text;
+    line += '"';
   }
-  WriteBytes(channel, "\r\n", site);
+  line += "\r\n";
+  WriteBytes(channel, line, site);
 }

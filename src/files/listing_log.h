@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "errors/error_stop.h"
 #include "files/channels.h"
@@ -19,5 +20,5 @@ bool AppendLogLine(const std::string& entryName, std::uint8_t fileNumber, LockWa
 
 // Writes `texts` on `channel` as one line: each text's bytes unchanged between double quotes,
 // a comma between two texts, CR LF after the last. Fails as WriteByte does, at `site`.
-void WriteDelimitedLine(int channel, const std::vector<std::string>& texts,
+void WriteDelimitedLine(int channel, std::initializer_list<std::string_view> texts,
                         CallSite site = CallSite::current());

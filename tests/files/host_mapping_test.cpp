@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,5 +249,34 @@ TEST_F(HostMapping, AmongEntriesOfOneNameTheKindDecidesFirst) {
     }
     SCOPED_TRACE(layout.what);
     ExpectMapping({layout.dosName, layout.hostPath});
+  }
+}
+
+// The log is mapped again and again while its directory's lookup is remembered (with the names'
+// DOS forms); between the mappings it is renamed, renamed back in another letter case, removed and
+// made anew: each mapping finds what the directory holds then.
+TEST_F(HostMapping, ARememberedDirectoryMapsItsNamesAsTheyAreNow) {
+  WriteHostFile(tree.Path("dte.fle"), "x");
+  for (int repeat = 0; repeat < 3; ++repeat) ExpectMapping({"C:\\DTE.FLE", "dte.fle"});
+  auto rename = [&](const char* from, const char* to) {
+    ASSERT_EQ(std::rename(tree.Path(from).c_str(), tree.Path(to).c_str()), 0);
+  };
+  struct Step {
+    std::function<void()> change;
+    std::vector<MappingCase> cases;
+  };
+  const Step steps[] = {
+      {[&] { rename("dte.fle", "dtx.fle"); },
+       {{"C:\\DTE.FLE", "dte.fle"}, {"C:\\DTX.FLE", "dtx.fle"}}},
+      {[&] { rename("dtx.fle", "DTE.FLE"); },
+       {{"C:\\DTE.FLE", "DTE.FLE"}, {"C:\\DTX.FLE", "dtx.fle"}}},
+      {[&] { std::remove(tree.Path("DTE.FLE").c_str()); }, {{"C:\\DTE.FLE", "dte.fle"}}},
+      {[&] { WriteHostFile(tree.Path("Dte.Fle"), "y"); }, {{"C:\\DTE.FLE", "Dte.Fle"}}},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      for (const MappingCase& c : step.cases) ExpectMapping(c);
+    }
   }
 }

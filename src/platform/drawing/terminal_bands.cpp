@@ -6,7 +6,6 @@
 #include "platform/drawing/terminal_bands.h"
 
 #include <array>
-#include <cstring>
 #include <utility>
 
 #include "platform/drawing/terminal_moves.h"
@@ -50,14 +49,7 @@ void ApplyScroll(TerminalDrawing& drawing, const ScrollEvent& scroll) {
 
 int BlankRowAttribute(const TextScreen& screen, int row) {
   const auto& cells = screen.cells[row - 1];
-  // Each cell the same as the one before it: all as the first (the usual blank row, at once).
-  if (std::memcmp(&cells[1], &cells[0], sizeof cells - sizeof cells[0]) == 0) {
-    return IsBlank(cells[0]) && (cells[0].attribute & kBlinkBit) == 0 ? cells[0].attribute : -1;
-  }
-  for (const ScreenCell& cell : cells) {
-    if (!IsBlank(cell) || cell.attribute != cells[0].attribute) return -1;
-  }
-  return (cells[0].attribute & kBlinkBit) != 0 ? -1 : cells[0].attribute;
+  return BlankInOneColour(cells) && (cells[0].attribute & kBlinkBit) == 0 ? cells[0].attribute : -1;
 }
 
 bool RowHeldBack(const TerminalDrawing& drawing, const TextScreen& screen, int row, bool hold) {

@@ -50,13 +50,35 @@ bool AnythingToDraw(const TerminalDrawing& drawing, const TextScreen& screen, bo
 }
 
 // True when the grid and the cursor stand as the last drawing left them, with nothing recorded
-// for the terminal since.
+// for the terminal since. Only the rows touched since are compared.
 bool Unchanged(const TerminalDrawing& drawing, const TextScreen& screen) {
-  return drawing.presentedValid && drawing.shownValid && screen.pendingScrolls.empty() &&
-         !screen.repaintAll && screen.pendingBells == 0 && screen.row == drawing.presentedRow &&
-         screen.column == drawing.presentedColumn &&
-         screen.cursorShown == drawing.presentedCursor &&
-         std::memcmp(&screen.cells, &drawing.presented, sizeof screen.cells) == 0;
+  if (!drawing.presentedValid || !drawing.shownValid || !screen.pendingScrolls.empty() ||
+      screen.repaintAll || screen.pendingBells != 0 || screen.row != drawing.presentedRow ||
+      screen.column != drawing.presentedColumn || screen.cursorShown != drawing.presentedCursor) {
+    return false;
+  }
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (!screen.rowsPresented[row - 1] &&
+        std::memcmp(&screen.cells[row - 1], &drawing.presented[row - 1], sizeof screen.cells[0]) !=
+            0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Keeps the grid as presented: the rows touched since the last time, all of them the first time.
+void NotePresented(TerminalDrawing& drawing, TextScreen& screen) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (!drawing.presentedValid || !screen.rowsPresented[row - 1]) {
+      drawing.presented[row - 1] = screen.cells[row - 1];
+      screen.rowsPresented[row - 1] = true;
+    }
+  }
+  drawing.presentedRow = screen.row;
+  drawing.presentedColumn = screen.column;
+  drawing.presentedCursor = screen.cursorShown;
+  drawing.presentedValid = true;
 }
 
 }  // namespace
@@ -91,9 +113,5 @@ void DrawScreen(TerminalDrawing& drawing, TextScreen& screen, bool beforeHostCal
   // it to the model's.
   if (!hold || screen.cursorShown || drawing.cursorShown) PlaceCursor(drawing, screen);
   SendDrawing(drawing);
-  drawing.presented = screen.cells;
-  drawing.presentedRow = screen.row;
-  drawing.presentedColumn = screen.column;
-  drawing.presentedCursor = screen.cursorShown;
-  drawing.presentedValid = true;
+  NotePresented(drawing, screen);
 }

@@ -31,7 +31,8 @@ struct TerminalDrawing {
   // not the record they were set against.
   bool rowsDrawnHold = false;
   // The grid and the cursor as the last drawing left them: a drawing before a host call that
-  // finds them so again has nothing to do (`presentedValid` false: none yet).
+  // finds them so again has nothing to do (`presentedValid` false: none yet). A row the screen
+  // marks as presented (TextScreen::rowsPresented) stands here as in the grid.
   std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> presented{};
   int presentedRow = 0;
   int presentedColumn = 0;

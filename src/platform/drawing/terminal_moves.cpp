@@ -1,7 +1,8 @@
 // Moving the terminal's cursor: the shortest way, with the tab stops that make moves short, and
-// the absolute move.
+// the absolute move. The moves are added to the batch in place.
 #include "platform/drawing/terminal_moves.h"
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,39 @@ int ColumnMoveBytes(int column) {
 }
 
 // The tab bytes that take the cursor from column `from` to column `to` of its row, or -1 when
-// `to` is no tab stop.
+// `to` is no tab stop. The stops stand in ascending order.
 int TabMoveBytes(const std::vector<int>& stops, int from, int to) {
   int tabs = 0;
   bool reaches = false;
   for (int stop : stops) {
-    if (stop > from && stop <= to) ++tabs;
-    reaches = reaches || stop == to;
+    if (stop > to) break;
+    tabs += stop > from;
+    reaches = stop == to;
   }
   return reaches ? tabs : -1;
+}
+
+// Adds the decimal digits of `value` to `out`.
+void AppendNumber(std::string& out, int value) {
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// Adds a control sequence with one number to `out`: CSI, the number, the final byte.
+void AppendSequence(std::string& out, int value, char final) {
+  out += kControlSequence;
+  AppendNumber(out, value);
+  out += final;
+}
+
+// Adds the shortest move from column `from` to column `to` of the same row, `from` < `to`.
+void AppendMoveRight(std::string& out, const std::vector<int>& stops, int from, int to) {
+  int tabs = TabMoveBytes(stops, from, to);
+  if (tabs >= 0 && tabs < ColumnMoveBytes(to)) {
+    for (int tab = 0; tab < tabs; ++tab) out += '\t';
+  } else {
+    AppendSequence(out, to, 'G');
+  }
 }
 
 }  // namespace
@@ -35,9 +60,13 @@ int MoveRightBytes(const TerminalDrawing& drawing, int from, int to) {
 }
 
 std::string MoveRight(const TerminalDrawing& drawing, int from, int to) {
-  int tabs = TabMoveBytes(drawing.tabStops, from, to);
-  return tabs >= 0 && tabs < ColumnMoveBytes(to) ? std::string(static_cast<std::size_t>(tabs), '\t')
-                                                 : CursorToColumn(to);
+  std::string move;
+  AppendMoveRight(move, drawing.tabStops, from, to);
+  return move;
+}
+
+void EmitMoveRight(TerminalDrawing& drawing, int from, int to) {
+  AppendMoveRight(drawing.out, drawing.tabStops, from, to);
 }
 
 // True when the cursor reaches grid row `row` by one line feed: it stands on the row above, which
@@ -55,11 +84,15 @@ void MoveTo(TerminalDrawing& drawing, int row, int column) {
   int from = drawing.atColumn - drawing.columnOffset;
   int to = column - drawing.columnOffset;
   if (drawing.atRow == row && drawing.atColumn >= 1) {
-    Emit(drawing, from < to ? MoveRight(drawing, from, to) : CursorToColumn(to));
+    if (from < to) {
+      EmitMoveRight(drawing, from, to);
+    } else {
+      AppendSequence(drawing.out, to, 'G');
+    }
   } else if (ByLineFeed(drawing, row)) {
     // CR LF: the terminal's output processing is off while the program runs.
     Emit(drawing, "\r\n");
-    if (to > 1) Emit(drawing, MoveRight(drawing, 1, to));
+    if (to > 1) EmitMoveRight(drawing, 1, to);
   } else {
     GotoTerminal(drawing, row - drawing.rowOffset, to);
   }
@@ -67,16 +100,22 @@ void MoveTo(TerminalDrawing& drawing, int row, int column) {
   drawing.atColumn = column;
 }
 
-int EraseBytes(int count) {
-  return count < 10 ? 4 : 5;  // ESC [ count X
+void EmitEraseCells(TerminalDrawing& drawing, int count) {
+  AppendSequence(drawing.out, count, 'X');
+}
+
+void EmitRepeat(TerminalDrawing& drawing, int count) {
+  AppendSequence(drawing.out, count, 'b');
 }
 
 void GotoTerminal(TerminalDrawing& drawing, int row, int column) {
   if (row == 1 && column == 1) {
     Emit(drawing, "\x1b[H");
   } else if (column == 1) {
-    Emit(drawing, "\x1b[" + std::to_string(row) + "H");
+    AppendSequence(drawing.out, row, 'H');
   } else {
-    Emit(drawing, "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+    AppendSequence(drawing.out, row, ';');
+    AppendNumber(drawing.out, column);
+    drawing.out += 'H';
   }
 }

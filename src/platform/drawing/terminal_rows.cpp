@@ -50,28 +50,40 @@ int SameCellsAfter(const TextScreen& screen, int row, int column, int last) {
   return count;
 }
 
+// The bytes of a repeat of the last character `count` times (REP), `count` at least 1.
+std::size_t RepeatBytes(int count) {
+  return count < 10 ? 4 : count < 100 ? 5 : 6;
+}
+
 // Draws grid columns first..last of `row`. Where the terminal erases in colour, a run of blanks
 // inside goes out as an erase when that and the move over it are shorter than the blanks.
-void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int first, int last) {
+void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int first, int last,
+             const std::array<std::string_view, 256>& glyphs) {
   MoveTo(drawing, row, first);
   const auto& cells = screen.cells[row - 1];
   auto& shown = drawing.shown[row - 1];
-  const auto& glyphs = Glyphs(drawing.utf8);
+  // A repeat that ends one column short of the right margin leaves some terminals (libvterm)
+  // about to wrap: such a run is repeated one cell less, and that cell written as it is.
+  int shortOfMargin = drawing.columns - 1 + drawing.columnOffset;
+  const bool erases = drawing.erasesInColour;
+  const bool repeatsCharacters = drawing.repeatsCharacters;
   int column = first;
   while (column <= last) {
     const ScreenCell& cell = cells[column - 1];
-    int spanEnd = drawing.erasesInColour && (cell.attribute & kBlinkBit) == 0
+    // Each cell goes out in its own colour: the pen changes only where the colour does.
+    if (cell.attribute != drawing.shownAttribute) SetPen(drawing, cell.attribute);
+    // A run of blanks goes out as an erase where that and the move over it cost fewer bytes;
+    // the least erase costs four.
+    int spanEnd = erases && (cell.attribute & kBlinkBit) == 0 && IsBlank(cell)
                       ? BlankSpanEnd(screen, row, column, last)
                       : column - 1;
     int count = spanEnd - column + 1;
-    int move = count > 0 && spanEnd < last ? RightBytes(drawing, column, spanEnd + 1) : 0;
-    // Each cell goes out in its own colour: the pen changes only where the colour does.
-    if (cell.attribute != drawing.shownAttribute) SetPen(drawing, cell.attribute);
-    if (count > 0 && EraseBytes(count) + move < count) {
-      Emit(drawing, EraseCells(count));
+    if (count > EraseBytes(count) &&
+        EraseBytes(count) + (spanEnd < last ? RightBytes(drawing, column, spanEnd + 1) : 0) <
+            count) {
+      EmitEraseCells(drawing, count);
       if (spanEnd < last) {
-        Emit(drawing,
-             MoveRight(drawing, column - drawing.columnOffset, spanEnd + 1 - drawing.columnOffset));
+        EmitMoveRight(drawing, column - drawing.columnOffset, spanEnd + 1 - drawing.columnOffset);
       }
       for (int c = column; c <= spanEnd; ++c) shown[c - 1] = cells[c - 1];
       drawing.atColumn = spanEnd < last ? spanEnd + 1 : column;  // an erase leaves the cursor
@@ -79,17 +91,18 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
       continue;
     }
     std::string_view glyph = glyphs[cell.code];
-    Emit(drawing, glyph);
+    if (glyph.size() == 1) {
+      drawing.out += glyph.front();
+    } else {
+      Emit(drawing, glyph);
+    }
     shown[column - 1] = cell;
     // The same cell again and again (a rule of "=") is written once and repeated.
-    int repeats = drawing.repeatsCharacters ? SameCellsAfter(screen, row, column, last) : 0;
-    // A repeat that ends one column short of the right margin leaves some terminals (libvterm)
-    // about to wrap: such a run is repeated one cell less, and that cell written as it is.
-    if (column + repeats - drawing.columnOffset == drawing.columns - 1) --repeats;
-    if (repeats > 0) {
-      std::string repeat = kControlSequence + std::to_string(repeats) + "b";
-      if (repeat.size() < glyph.size() * static_cast<std::size_t>(repeats)) {
-        Emit(drawing, repeat);
+    if (repeatsCharacters && column < last && SameCell(cells[column], cell)) {
+      int repeats = SameCellsAfter(screen, row, column, last);
+      if (column + repeats == shortOfMargin) --repeats;
+      if (repeats > 0 && RepeatBytes(repeats) < glyph.size() * static_cast<std::size_t>(repeats)) {
+        EmitRepeat(drawing, repeats);
         for (int c = column + 1; c <= column + repeats; ++c) shown[c - 1] = cell;
         column += repeats;
       }
@@ -126,7 +139,7 @@ int ErasableTail(const TerminalDrawing& drawing, const TextScreen& screen, int r
 void EraseTail(TerminalDrawing& drawing, const TextScreen& screen, int row, int first, int last) {
   MoveTo(drawing, row, first);
   SetPen(drawing, screen.cells[row - 1][first - 1].attribute);
-  Emit(drawing, EraseCells(last - first + 1));
+  EmitEraseCells(drawing, last - first + 1);
   for (int column = first; column <= last; ++column) {
     drawing.shown[row - 1][column - 1] = screen.cells[row - 1][column - 1];
   }
@@ -136,6 +149,7 @@ void EraseTail(TerminalDrawing& drawing, const TextScreen& screen, int row, int 
 void DrawCells(TerminalDrawing& drawing, const TextScreen& screen, int row, bool all) {
   int first = FirstColumn(drawing);
   int tail = ErasableTail(drawing, screen, row, all);
+  const auto& glyphs = Glyphs(drawing.utf8);
   int column = first;
   auto changed = [&](int c) {
     return all || !SameCell(screen.cells[row - 1][c - 1], drawing.shown[row - 1][c - 1]);
@@ -153,15 +167,21 @@ void DrawCells(TerminalDrawing& drawing, const TextScreen& screen, int row, bool
     }
     // Unchanged cells between two changed ones are written again where that costs no more bytes
     // than moving over them.
+    // The next run starts at the changed cell after the gap, if any.
     int last = column;
+    int nextRun = tail;
     for (int next = column + 1; next < tail; ++next) {
       if (!changed(next)) continue;
+      // A move costs one byte at least and five at most.
       int gap = next - last - 1;
-      if (gap > 0 && gap > RightBytes(drawing, last + 1, next)) break;
+      if (gap > 1 && (gap > 5 || gap > RightBytes(drawing, last + 1, next))) {
+        nextRun = next;
+        break;
+      }
       last = next;
     }
-    DrawRun(drawing, screen, row, column, last);
-    column = last + 1;
+    DrawRun(drawing, screen, row, column, last, glyphs);
+    column = nextRun;
   }
   if (tail <= LastColumn(drawing)) EraseTail(drawing, screen, row, tail, LastColumn(drawing));
 }
@@ -211,11 +231,7 @@ void PutBack(TerminalDrawing& drawing, std::size_t batchStart, const RowsDrawn& 
 // True when the terminal shows `row` as blanks in one colour: what the changed cells are drawn on
 // is blank already, and erasing it first gains nothing.
 bool ShownBlank(const TerminalDrawing& drawing, int row) {
-  const GridRow& cells = drawing.shown[row - 1];
-  for (const ScreenCell& cell : cells) {
-    if (!IsBlank(cell) || cell.attribute != cells[0].attribute) return false;
-  }
-  return true;
+  return BlankInOneColour(drawing.shown[row - 1]);
 }
 
 // The part of `row` shown erased in the colour of the model's last cell there, so that the row is
@@ -227,7 +243,7 @@ bool EraseRowShown(TerminalDrawing& drawing, const TextScreen& screen, int row) 
   if ((attribute & kBlinkBit) != 0) return false;
   MoveTo(drawing, row, first);
   SetPen(drawing, attribute);
-  Emit(drawing, EraseCells(last - first + 1));
+  EmitEraseCells(drawing, last - first + 1);
   for (int column = first; column <= last; ++column) {
     drawing.shown[row - 1][column - 1] = {' ', attribute};
   }

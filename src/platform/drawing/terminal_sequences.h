@@ -64,9 +64,3 @@ inline constexpr char kBell[] = "\a";
 inline std::string CursorToColumn(int column) {
   return kControlSequence + std::to_string(column) + "G";
 }
-
-// Erases `count` cells from the cursor on in the current pen, leaving the cursor where it is
-// (ECH).
-inline std::string EraseCells(int count) {
-  return kControlSequence + std::to_string(count) + "X";
-}

@@ -3,20 +3,37 @@
 // + 1 of the drawing's record on.
 #pragma once
 
+#include <algorithm>
+
 #include "console/screen_record.h"
 #include "platform/drawing/terminal_drawing.h"
+#include "platform/drawing/terminal_moves.h"
 
 // How many grid rows and columns the terminal shows.
-int VisibleRows(const TerminalDrawing& drawing);
-int VisibleColumns(const TerminalDrawing& drawing);
+inline int VisibleRows(const TerminalDrawing& drawing) {
+  return std::min(drawing.lines, kScreenRows);
+}
+inline int VisibleColumns(const TerminalDrawing& drawing) {
+  return std::min(drawing.columns, kScreenColumns);
+}
 // The first and last grid column and row the terminal shows (1-based grid numbers).
-int FirstColumn(const TerminalDrawing& drawing);
-int LastColumn(const TerminalDrawing& drawing);
-int FirstRow(const TerminalDrawing& drawing);
-int LastRow(const TerminalDrawing& drawing);
+inline int FirstColumn(const TerminalDrawing& drawing) {
+  return drawing.columnOffset + 1;
+}
+inline int LastColumn(const TerminalDrawing& drawing) {
+  return drawing.columnOffset + VisibleColumns(drawing);
+}
+inline int FirstRow(const TerminalDrawing& drawing) {
+  return drawing.rowOffset + 1;
+}
+inline int LastRow(const TerminalDrawing& drawing) {
+  return drawing.rowOffset + VisibleRows(drawing);
+}
 
 // The bytes of a move to the right between two grid columns of one row.
-int RightBytes(const TerminalDrawing& drawing, int from, int to);
+inline int RightBytes(const TerminalDrawing& drawing, int from, int to) {
+  return MoveRightBytes(drawing, from - drawing.columnOffset, to - drawing.columnOffset);
+}
 
 // Moves the part shown to the least offset that keeps the cursor of `screen` on the terminal (and
 // row 25 while the key labels stand there, as long as the cursor's row stays on). A change of the

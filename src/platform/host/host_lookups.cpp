@@ -63,6 +63,7 @@ struct RememberedLookup {
   DirectoryStamp stamp;  // the directory's identity; its times count where it is not watched
   int watch = -1;        // the directory's watch, whose events keep `names` up to date
   std::vector<std::string> names;
+  std::vector<std::string> converted{};  // what the caller made of `names`, or empty
 };
 
 // The log is opened afresh for every entry shown; a handful of lookups covers every name a run
@@ -157,6 +158,7 @@ void TakeDirectoryEvent(const inotify_event& event) {
     // nothing, and the last one of a name leaves what the directory holds.
     std::erase(lookup.names, name);
     if (added) lookup.names.push_back(name);
+    lookup.converted.clear();
   }
 }
 
@@ -356,8 +358,20 @@ HostEntries HostEntriesLike(const std::string& directory, char first, LookupFaul
   if (gRemembering) {
     if (DirectoryWatches() >= 0) TakeDirectoryEvents();
     if (const RememberedLookup* lookup = StillRemembered(directory, LookupKey(first))) {
-      return {lookup->names};
+      return {lookup->names, HostCondition::None, lookup->converted};
     }
   }
   return ReadDirectory(directory, first, faults);
+}
+
+void KeepConvertedNames(const std::string& directory, char first, const HostEntries& entries,
+                        std::vector<std::string> converted) {
+  if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
+  for (RememberedLookup& lookup : gRememberedLookups) {
+    if (lookup.directory == directory && lookup.key == LookupKey(first) &&
+        lookup.names == entries.names && converted.size() == entries.names.size()) {
+      lookup.converted = std::move(converted);
+      return;
+    }
+  }
 }

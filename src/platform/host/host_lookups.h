@@ -10,10 +10,13 @@
 
 #include "platform/host/host_errors.h"
 
-// The names a lookup found, or the condition that a read of the directory failed with.
+// The names a lookup found, or the condition that a read of the directory failed with; and what
+// the caller made of each name and had kept with them (KeepConvertedNames), one text for each
+// name in the same order, or none.
 struct HostEntries {
   std::vector<std::string> names;
   HostCondition failure = HostCondition::None;
+  std::vector<std::string> converted{};
 };
 
 // Faults that a test makes the host calls of lookups fail with: the reads of a directory's
@@ -37,6 +40,12 @@ struct LookupFaults {
 // stamped again unchanged (file systems stamp times in steps of up to two seconds).
 HostEntries HostEntriesLike(const std::string& directory, char first,
                             LookupFaults* faults = nullptr);
+
+// Keeps `converted`, one text for each of `entries.names`, with the remembered lookup of
+// `directory` and `first` while it holds those names: the lookups give it back with them until a
+// change of the directory changes them. Nothing is kept where nothing is remembered.
+void KeepConvertedNames(const std::string& directory, char first, const HostEntries& entries,
+                        std::vector<std::string> converted);
 
 // The settled age of HostEntriesLike. Tests set another age; a negative one trusts every
 // directory at once.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/screen_setup.h"
 #include "console/text_screen.h"
 #include "flow/data_path_dialogue.h"
 #include "flow/listing.h"
@@ -375,3 +376,39 @@ INSTANTIATE_TEST_SUITE_P(, TerminalDrawScreens,
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// Before a host call the drawing does nothing when the grid and the cursor stand as it last left
+// them. A cell written again with the cursor put back where it stood is a change all the same,
+// and a row written again as it stood is none.
+TEST(TerminalDraw, AHostCallShowsEveryCellChangedSinceTheLastDrawingWhereverTheCursorStands) {
+  TerminalDrawing drawing;
+  drawing.active = true;
+  drawing.erasesInColour = true;
+  drawing.utf8 = true;
+  drawing.lines = kScreenRows;
+  drawing.columns = kScreenColumns;
+  Emulator emulator(kScreenRows, kScreenColumns, true);
+  TextScreen screen;
+  auto writeAt = [&](int row, const std::string& text) {
+    MoveCursor(screen, row, 1);
+    WriteText(screen, text, false);
+    MoveCursor(screen, 10, 1);
+  };
+  writeAt(3, "ABC");
+  writeAt(4, "DEF");
+  DrawScreen(drawing, screen, true);
+  emulator.Feed(drawing.out);
+  drawing.out.clear();
+
+  writeAt(4, "XYZ");
+  DrawScreen(drawing, screen, true);
+  emulator.Feed(drawing.out);
+  drawing.out.clear();
+  Shown shown = emulator.Screen(kScreenRows, kScreenColumns);
+  EXPECT_EQ(shown.text[2].substr(0, 3), "ABC");
+  EXPECT_EQ(shown.text[3].substr(0, 3), "XYZ");
+
+  writeAt(3, "ABC");
+  DrawScreen(drawing, screen, true);
+  EXPECT_EQ(drawing.out, "");
+}
