@@ -20,6 +20,7 @@ volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gSuspendSignal = 0;
 volatile sig_atomic_t gContinued = 0;
 int gWakePipe[2] = {-1, -1};
+volatile sig_atomic_t gWakeWritten = 0;  // a byte may wait in the pipe: set before it is written
 int gTtyFd = -1;
 struct termios gSavedModes;
 bool gHaveSavedModes = false;
@@ -33,6 +34,7 @@ alignas(16) char gCrashStack[64 * 1024];
 void WakeWaiter() {
   if (gWakePipe[1] >= 0) {
     char byte = 1;
+    gWakeWritten = 1;
     [[maybe_unused]] ssize_t written = write(gWakePipe[1], &byte, 1);
   }
 }
@@ -161,7 +163,10 @@ int SignalWakeFd() {
 }
 
 int PendingStopSignal() {
-  if (gWakePipe[0] >= 0) {
+  // Drained only after a handler wrote to it: most looks at the signals find none, and cost no
+  // call then. A byte written after the mark is cleared marks it again.
+  if (gWakePipe[0] >= 0 && gWakeWritten != 0) {
+    gWakeWritten = 0;
     char drain[64];
     while (read(gWakePipe[0], drain, sizeof drain) > 0) {
     }
