@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kEntries = 32767;
-constexpr int kRepetitions = 7;
+constexpr int kRepetitions = 15;  // a run's time moves by a third from one to the next here
 constexpr double kGoal = 1.2;
 
 enum Where { kPipe, kTerminal };
