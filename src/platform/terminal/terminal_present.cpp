@@ -42,8 +42,6 @@ void DrawOnTerminal(TerminalSession& session, TextScreen& screen, Presenting mom
   TerminalDrawing& drawing = session.drawing;
   if (drawing.active && TakeResize()) DrawAnew(session);
   bool shapeChanged = drawing.shapeChanged;
-  // The stops set and given back are those the terminal answered it had.
-  if (drawing.tabStops != screen.tabStops) AwaitStartAnswers(session);
   bool stopsChanged = FollowTabStops(session, screen.tabStops);
   // Stops about to be set are given back by a crash from now on (which costs nothing if it
   // comes before they are); stops given back stay in the crash's text until they have gone out.
@@ -65,9 +63,12 @@ SessionStop PresentScreen(TerminalSession& session, TextScreen& screen, Presenti
   }
   if (moment == Presenting::BeforeHostCall && !session.presented) return {};
   session.presented = true;
-  // A screen shown before a host call needs nothing of the answers; any other may show the
-  // cursor, whose shape is changed only where it can be given back.
-  if (moment != Presenting::BeforeHostCall) AwaitStartAnswers(session);
+  // A screen shown before a host call needs nothing of the answers unless it sets or gives back
+  // tab stops, which are those the terminal answered it had; any other may show the cursor,
+  // whose shape is changed only where it can be given back.
+  if (moment != Presenting::BeforeHostCall || session.drawing.tabStops != screen.tabStops) {
+    AwaitStartAnswers(session);
+  }
   std::size_t count = RedirectedBytesToWrite(session, screen, moment);
   if (count > 0) {
     int failure = WriteRedirectedOutput(session.drawing, screen, count);
@@ -100,8 +101,10 @@ bool TakeJobControlSignals(TerminalSession& session, const TextScreen& screen) {
   if (signal != 0) {
     // A process in the background gives the terminal back as well, instead of stopping again.
     HoldTerminalStops(true);
-    if (active) AwaitStartAnswers(session);
-    if (active) GiveTerminalBack(session, screen);
+    if (active) {
+      AwaitStartAnswers(session);
+      GiveTerminalBack(session, screen);
+    }
     HoldTerminalStops(false);
     StopProcess(signal);
   }
