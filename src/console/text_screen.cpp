@@ -221,7 +221,35 @@ void LineEnd(TextScreen& screen) {
 }
 
 void WriteChars(TextScreen& screen, const std::string& bytes) {
-  for (char byte : bytes) WriteCode(screen, static_cast<std::uint8_t>(byte));
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    // A stretch of codes that are stored as they are, as far as the row holds them, or that a
+    // redirected output takes as they are, goes in at once.
+    std::size_t end = at;
+    if (screen.outputRedirected) {
+      while (end < bytes.size() && static_cast<std::uint8_t>(bytes[end]) > kCarriageReturn) ++end;
+      screen.redirectedBytes.append(bytes, at, end - at);
+      screen.redirectColumn += static_cast<int>(end - at);
+    } else {
+      std::size_t room = screen.column <= kScreenColumns
+                             ? static_cast<std::size_t>(kScreenColumns + 1 - screen.column)
+                             : 0;
+      auto& cells = screen.cells[screen.row - 1];
+      const CellAttribute attribute = screen.attribute;
+      const int column = screen.column;
+      for (; end < bytes.size() && end - at < room; ++end) {
+        auto code = static_cast<std::uint8_t>(bytes[end]);
+        if (code < 32 && (kActingCodes >> code & 1) != 0) break;
+        cells[column - 1 + (end - at)] = {code, attribute};
+      }
+      if (end > at) {
+        MarkRowChanged(screen, screen.row);
+        screen.column += static_cast<int>(end - at);
+      }
+    }
+    if (end == at) WriteCode(screen, static_cast<std::uint8_t>(bytes[end++]));
+    at = end;
+  }
 }
 
 void WriteText(TextScreen& screen, const std::string& text, bool lineEnd) {

@@ -37,7 +37,14 @@ struct GlyphTexts {
   std::array<std::string, 256> ascii;
   std::array<std::string_view, 256> utf8Views;
   std::array<std::string_view, 256> asciiViews;
+  std::array<char, 256> utf8Bytes;
+  std::array<char, 256> asciiBytes;
 };
+
+// The byte of a glyph drawn as one byte, or 0 for a blank and for a glyph of several bytes.
+char OneByte(std::uint8_t code, std::string_view glyph) {
+  return code == 0 || code == ' ' || glyph.size() != 1 ? '\0' : glyph.front();
+}
 
 // Built at the first glyph drawn (a run without a terminal draws none).
 const GlyphTexts& Texts() {
@@ -50,6 +57,8 @@ const GlyphTexts& Texts() {
       built.ascii[code] = std::string(1, kAscii[code]);
       built.utf8Views[code] = built.utf8[code];
       built.asciiViews[code] = built.ascii[code];
+      built.utf8Bytes[code] = OneByte(static_cast<std::uint8_t>(code), built.utf8[code]);
+      built.asciiBytes[code] = OneByte(static_cast<std::uint8_t>(code), built.ascii[code]);
     }
     return built;
   }();
@@ -68,4 +77,8 @@ std::string_view GlyphAscii(std::uint8_t code) {
 
 const std::array<std::string_view, 256>& Glyphs(bool utf8) {
   return utf8 ? Texts().utf8Views : Texts().asciiViews;
+}
+
+const std::array<char, 256>& OneByteGlyphs(bool utf8) {
+  return utf8 ? Texts().utf8Bytes : Texts().asciiBytes;
 }

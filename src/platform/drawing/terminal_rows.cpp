@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -58,7 +59,8 @@ std::size_t RepeatBytes(int count) {
 // Draws grid columns first..last of `row`. Where the terminal erases in colour, a run of blanks
 // inside goes out as an erase when that and the move over it are shorter than the blanks.
 void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int first, int last,
-             const std::array<std::string_view, 256>& glyphs) {
+             const std::array<std::string_view, 256>& glyphs,
+             const std::array<char, 256>& oneByte) {
   MoveTo(drawing, row, first);
   const auto& cells = screen.cells[row - 1];
   auto& shown = drawing.shown[row - 1];
@@ -69,6 +71,24 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
   const bool repeatsCharacters = drawing.repeatsCharacters;
   int column = first;
   while (column <= last) {
+    // A stretch of cells in the pen's colour that go out as a byte each, none followed by the
+    // same cell (which may go out as a repeat), is gathered and added at once.
+    char bytes[kScreenColumns];
+    int end = column;
+    for (const int pen = drawing.shownAttribute; end <= last; ++end) {
+      ScreenCell cell = cells[end - 1];
+      char byte = oneByte[cell.code];
+      if (cell.attribute != pen || byte == '\0') break;
+      if (repeatsCharacters && end < last && SameCell(cells[end], cell)) break;
+      bytes[end - column] = byte;
+    }
+    if (end > column) {
+      drawing.out.append(bytes, static_cast<std::size_t>(end - column));
+      std::copy(&cells[column - 1], &cells[end - 1], &shown[column - 1]);
+      drawing.atColumn = end;
+      column = end;
+      continue;
+    }
     const ScreenCell& cell = cells[column - 1];
     // Each cell goes out in its own colour: the pen changes only where the colour does.
     if (cell.attribute != drawing.shownAttribute) SetPen(drawing, cell.attribute);
@@ -145,20 +165,36 @@ void EraseTail(TerminalDrawing& drawing, const TextScreen& screen, int row, int 
   }
 }
 
+// Which cells of a row differ from what the terminal shows: 1 at index c for column c.
+using ChangedCells = std::array<std::uint8_t, kScreenColumns + 1>;
+
+ChangedCells FindChangedCells(const TerminalDrawing& drawing, const TextScreen& screen, int row,
+                              bool all) {
+  ChangedCells changed;
+  changed[0] = 0;
+  const auto& cells = screen.cells[row - 1];
+  const auto& shown = drawing.shown[row - 1];
+  for (int c = 0; c < kScreenColumns; ++c) {
+    changed[c + 1] = all || !SameCell(cells[c], shown[c]);
+  }
+  return changed;
+}
+
+// The first changed column from `column` on, before `end`; `end` when there is none.
+int NextChanged(const ChangedCells& changed, int column, int end) {
+  while (column < end && changed[column] == 0) ++column;
+  return column;
+}
+
 // Draws the cells of `row` that differ from what the terminal shows (all of them with `all`).
 void DrawCells(TerminalDrawing& drawing, const TextScreen& screen, int row, bool all) {
   int first = FirstColumn(drawing);
   int tail = ErasableTail(drawing, screen, row, all);
   const auto& glyphs = Glyphs(drawing.utf8);
-  int column = first;
-  auto changed = [&](int c) {
-    return all || !SameCell(screen.cells[row - 1][c - 1], drawing.shown[row - 1][c - 1]);
-  };
+  const auto& oneByte = OneByteGlyphs(drawing.utf8);
+  ChangedCells changed = FindChangedCells(drawing, screen, row, all);
+  int column = NextChanged(changed, first, tail);
   while (column < tail) {
-    if (!changed(column)) {
-      ++column;
-      continue;
-    }
     // Coming from the row above, the cursor starts in the first column: unchanged cells before
     // the first change are written again where that is shorter than moving over them.
     if (column > first && ByLineFeed(drawing, row) &&
@@ -170,17 +206,21 @@ void DrawCells(TerminalDrawing& drawing, const TextScreen& screen, int row, bool
     // The next run starts at the changed cell after the gap, if any.
     int last = column;
     int nextRun = tail;
-    for (int next = column + 1; next < tail; ++next) {
-      if (!changed(next)) continue;
+    for (int next = column + 1;;) {
+      while (next < tail && changed[next] != 0) ++next;
+      if (next - 1 > last) last = next - 1;
+      int after = NextChanged(changed, next, tail);
+      if (after >= tail) break;
       // A move costs one byte at least and five at most.
-      int gap = next - last - 1;
-      if (gap > 1 && (gap > 5 || gap > RightBytes(drawing, last + 1, next))) {
-        nextRun = next;
+      int gap = after - last - 1;
+      if (gap > 1 && (gap > 5 || gap > RightBytes(drawing, last + 1, after))) {
+        nextRun = after;
         break;
       }
-      last = next;
+      last = after;
+      next = after + 1;
     }
-    DrawRun(drawing, screen, row, column, last, glyphs);
+    DrawRun(drawing, screen, row, column, last, glyphs, oneByte);
     column = nextRun;
   }
   if (tail <= LastColumn(drawing)) EraseTail(drawing, screen, row, tail, LastColumn(drawing));
