@@ -49,6 +49,23 @@ bool AnythingToDraw(const TerminalDrawing& drawing, const TextScreen& screen, bo
   return false;
 }
 
+// The one row that the screen does not mark as drawn, where it is the only one and all else stands
+// as drawn (no scrolls, bells or repaint pending): the usual present of a listing, one row
+// written since the last one. 0 where it is not so.
+int OnlyChangedRow(const TerminalDrawing& drawing, const TextScreen& screen) {
+  if (!drawing.shownValid || !drawing.rowsDrawnHold || !screen.pendingScrolls.empty() ||
+      screen.repaintAll || screen.pendingBells > 0) {
+    return 0;
+  }
+  int found = 0;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (screen.rowsDrawn[row - 1] && !drawing.staleRows[row - 1]) continue;
+    if (found > 0) return 0;
+    found = row;
+  }
+  return found >= FirstRow(drawing) && found <= LastRow(drawing) ? found : 0;
+}
+
 // True when the grid and the cursor stand as the last drawing left them, with nothing recorded
 // for the terminal since. Only the rows touched since are compared.
 bool Unchanged(const TerminalDrawing& drawing, const TextScreen& screen) {
@@ -101,7 +118,14 @@ void DrawScreen(TerminalDrawing& drawing, TextScreen& screen, bool beforeHostCal
   if (hold && Unchanged(drawing, screen)) return;
   FollowCursor(drawing, screen);
   if (screen.repaintAll) drawing.shownValid = false;
-  if (AnythingToDraw(drawing, screen, hold)) {
+  // One row to draw: drawn as the whole drawing would draw it, without the look at the others.
+  if (int row = OnlyChangedRow(drawing, screen); row > 0) {
+    if (!RowShown(drawing, screen, row) && !RowHeldBack(drawing, screen, row, hold)) {
+      if (drawing.cursorShown) SendCursorVisibility(drawing, false);
+      DrawRow(drawing, screen, row, 0);
+      screen.rowsDrawn[row - 1] = SameAsShown(drawing, screen, row);
+    }
+  } else if (AnythingToDraw(drawing, screen, hold)) {
     if (drawing.cursorShown) SendCursorVisibility(drawing, false);
     DrawRowsShortest(drawing, screen, hold);
     NoteRowsDrawn(drawing, screen);

@@ -45,7 +45,11 @@ void AppendSequence(std::string& out, int value, char final) {
 void AppendMoveRight(std::string& out, const std::vector<int>& stops, int from, int to) {
   int tabs = TabMoveBytes(stops, from, to);
   if (tabs >= 0 && tabs < ColumnMoveBytes(to)) {
-    for (int tab = 0; tab < tabs; ++tab) out += '\t';
+    if (tabs == 1) {
+      out += '\t';
+    } else {
+      out.append(static_cast<std::size_t>(tabs), '\t');
+    }
   } else {
     AppendSequence(out, to, 'G');
   }

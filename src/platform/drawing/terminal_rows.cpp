@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -56,14 +57,14 @@ std::size_t RepeatBytes(int count) {
   return count < 10 ? 4 : count < 100 ? 5 : 6;
 }
 
-// Draws grid columns first..last of `row`. Where the terminal erases in colour, a run of blanks
-// inside goes out as an erase when that and the move over it are shorter than the blanks.
+// Draws grid columns first..last of `row` (the caller notes them as shown). Where the terminal
+// erases in colour, a run of blanks inside goes out as an erase when that and the move over it
+// are shorter than the blanks.
 void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int first, int last,
              const std::array<std::string_view, 256>& glyphs,
              const std::array<char, 256>& oneByte) {
   MoveTo(drawing, row, first);
   const auto& cells = screen.cells[row - 1];
-  auto& shown = drawing.shown[row - 1];
   // A repeat that ends one column short of the right margin leaves some terminals (libvterm)
   // about to wrap: such a run is repeated one cell less, and that cell written as it is.
   int shortOfMargin = drawing.columns - 1 + drawing.columnOffset;
@@ -79,12 +80,13 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
       ScreenCell cell = cells[end - 1];
       char byte = oneByte[cell.code];
       if (cell.attribute != pen || byte == '\0') break;
-      if (repeatsCharacters && end < last && SameCell(cells[end], cell)) break;
       bytes[end - column] = byte;
+    }
+    for (int c = column; repeatsCharacters && c < end && c < last; ++c) {
+      if (SameCell(cells[c], cells[c - 1])) end = c;
     }
     if (end > column) {
       drawing.out.append(bytes, static_cast<std::size_t>(end - column));
-      std::copy(&cells[column - 1], &cells[end - 1], &shown[column - 1]);
       drawing.atColumn = end;
       column = end;
       continue;
@@ -105,7 +107,6 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
       if (spanEnd < last) {
         EmitMoveRight(drawing, column - drawing.columnOffset, spanEnd + 1 - drawing.columnOffset);
       }
-      for (int c = column; c <= spanEnd; ++c) shown[c - 1] = cells[c - 1];
       drawing.atColumn = spanEnd < last ? spanEnd + 1 : column;  // an erase leaves the cursor
       column = spanEnd + 1;
       continue;
@@ -116,14 +117,12 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
     } else {
       Emit(drawing, glyph);
     }
-    shown[column - 1] = cell;
     // The same cell again and again (a rule of "=") is written once and repeated.
     if (repeatsCharacters && column < last && SameCell(cells[column], cell)) {
       int repeats = SameCellsAfter(screen, row, column, last);
       if (column + repeats == shortOfMargin) --repeats;
       if (repeats > 0 && RepeatBytes(repeats) < glyph.size() * static_cast<std::size_t>(repeats)) {
         EmitRepeat(drawing, repeats);
-        for (int c = column + 1; c <= column + repeats; ++c) shown[c - 1] = cell;
         column += repeats;
       }
     }
@@ -155,22 +154,22 @@ int ErasableTail(const TerminalDrawing& drawing, const TextScreen& screen, int r
   return differing >= kFewestCellsToErase ? tail : last + 1;
 }
 
-// Erases grid columns first..last of `row` in the colour of the model's cells there.
+// Erases grid columns first..last of `row` in the colour of the model's cells there (the caller
+// notes them as shown).
 void EraseTail(TerminalDrawing& drawing, const TextScreen& screen, int row, int first, int last) {
   MoveTo(drawing, row, first);
   SetPen(drawing, screen.cells[row - 1][first - 1].attribute);
   EmitEraseCells(drawing, last - first + 1);
-  for (int column = first; column <= last; ++column) {
-    drawing.shown[row - 1][column - 1] = screen.cells[row - 1][column - 1];
-  }
 }
 
-// Which cells of a row differ from what the terminal shows: 1 at index c for column c.
-using ChangedCells = std::array<std::uint8_t, kScreenColumns + 1>;
+// Which cells of a row differ from what the terminal shows: 1 at index c for column c; the
+// bytes beyond the last column are 2, so that a look eight at a time may read past it.
+using ChangedCells = std::array<std::uint8_t, kScreenColumns + 9>;
 
 ChangedCells FindChangedCells(const TerminalDrawing& drawing, const TextScreen& screen, int row,
                               bool all) {
   ChangedCells changed;
+  changed.fill(2);
   changed[0] = 0;
   const auto& cells = screen.cells[row - 1];
   const auto& shown = drawing.shown[row - 1];
@@ -180,10 +179,30 @@ ChangedCells FindChangedCells(const TerminalDrawing& drawing, const TextScreen& 
   return changed;
 }
 
+// The first column from `column` on, before `end`, whose mark is not `mark` (0 or 1); `end` when
+// there is none. Eight marks are looked at a time.
+int SkipMarks(const ChangedCells& changed, int column, int end, std::uint8_t mark) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  const std::uint64_t same = mark * kOnes;
+  while (column < end) {
+    std::uint64_t marks;
+    std::memcpy(&marks, &changed[column], sizeof marks);
+    if (marks != same) {
+      if constexpr (std::endian::native == std::endian::little) {
+        column += std::countr_zero(marks ^ same) / 8;
+      } else {
+        while (changed[column] == mark) ++column;
+      }
+      return std::min(column, end);
+    }
+    column += 8;
+  }
+  return end;
+}
+
 // The first changed column from `column` on, before `end`; `end` when there is none.
 int NextChanged(const ChangedCells& changed, int column, int end) {
-  while (column < end && changed[column] == 0) ++column;
-  return column;
+  return SkipMarks(changed, column, end, 0);
 }
 
 // Draws the cells of `row` that differ from what the terminal shows (all of them with `all`).
@@ -207,7 +226,7 @@ void DrawCells(TerminalDrawing& drawing, const TextScreen& screen, int row, bool
     int last = column;
     int nextRun = tail;
     for (int next = column + 1;;) {
-      while (next < tail && changed[next] != 0) ++next;
+      next = SkipMarks(changed, next, tail, 1);
       if (next - 1 > last) last = next - 1;
       int after = NextChanged(changed, next, tail);
       if (after >= tail) break;
@@ -224,6 +243,10 @@ void DrawCells(TerminalDrawing& drawing, const TextScreen& screen, int row, bool
     column = nextRun;
   }
   if (tail <= LastColumn(drawing)) EraseTail(drawing, screen, row, tail, LastColumn(drawing));
+  // Every changed cell of the part shown is drawn now, and the others were as the grid has them.
+  const auto& cells = screen.cells[row - 1];
+  std::copy(&cells[first - 1], &cells[LastColumn(drawing) - 1] + 1,
+            &drawing.shown[row - 1][first - 1]);
 }
 
 using GridRow = std::array<ScreenCell, kScreenColumns>;
@@ -305,10 +328,7 @@ void EraseBand(TerminalDrawing& drawing, const TextScreen& screen, int first, in
     // A row that the model has blank in this colour is noted as the model has it (its blanks may
     // be spaces or byte 0); another one as spaces.
     const GridRow& cells = screen.cells[row - 1];
-    bool blank = std::all_of(cells.begin(), cells.end(), [&](const ScreenCell& cell) {
-      return IsBlank(cell) && cell.attribute == attribute;
-    });
-    if (blank) {
+    if (cells[0].attribute == attribute && BlankInOneColour(cells)) {
       drawing.shown[row - 1] = cells;
     } else {
       drawing.shown[row - 1].fill({' ', attribute});
