@@ -41,9 +41,9 @@ struct GlyphTexts {
   std::array<char, 256> asciiBytes;
 };
 
-// The byte of a glyph drawn as one byte, or 0 for a blank and for a glyph of several bytes.
-char OneByte(std::uint8_t code, std::string_view glyph) {
-  return code == 0 || code == ' ' || glyph.size() != 1 ? '\0' : glyph.front();
+// The byte of a glyph drawn as one byte, or 0 for a glyph of several bytes.
+char OneByte(std::string_view glyph) {
+  return glyph.size() == 1 ? glyph.front() : '\0';
 }
 
 // Built at the first glyph drawn (a run without a terminal draws none).
@@ -57,8 +57,8 @@ const GlyphTexts& Texts() {
       built.ascii[code] = std::string(1, kAscii[code]);
       built.utf8Views[code] = built.utf8[code];
       built.asciiViews[code] = built.ascii[code];
-      built.utf8Bytes[code] = OneByte(static_cast<std::uint8_t>(code), built.utf8[code]);
-      built.asciiBytes[code] = OneByte(static_cast<std::uint8_t>(code), built.ascii[code]);
+      built.utf8Bytes[code] = OneByte(built.utf8[code]);
+      built.asciiBytes[code] = OneByte(built.ascii[code]);
     }
     return built;
   }();

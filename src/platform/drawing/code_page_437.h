@@ -18,6 +18,5 @@ std::string_view GlyphAscii(std::uint8_t code);
 // The glyphs of all 256 codes, UTF-8 or ASCII, for a drawing that looks up many.
 const std::array<std::string_view, 256>& Glyphs(bool utf8);
 
-// The glyph of each code as its one byte, where it is one byte and no blank (codes 0 and 32);
-// else 0.
+// The glyph of each code as its one byte, where it is one byte; else 0.
 const std::array<char, 256>& OneByteGlyphs(bool utf8);

@@ -4,6 +4,7 @@
 #include "platform/drawing/terminal_draw.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/drawing/terminal_bands.h"
@@ -49,6 +50,14 @@ bool AnythingToDraw(const TerminalDrawing& drawing, const TextScreen& screen, bo
   return false;
 }
 
+// The first row from `row` on whose mark is `mark`; past the last row where there is none.
+int NextRowMarked(const std::array<bool, kScreenRows>& marks, int row, bool mark) {
+  if (row > kScreenRows) return row;
+  const void* found = std::memchr(&marks[row - 1], mark ? 1 : 0, kScreenRows + 1 - row);
+  return found == nullptr ? kScreenRows + 1
+                          : static_cast<int>(static_cast<const bool*>(found) - marks.data()) + 1;
+}
+
 // The one row that the screen does not mark as drawn, where it is the only one and all else stands
 // as drawn (no scrolls, bells or repaint pending): the usual present of a listing, one row
 // written since the last one. 0 where it is not so.
@@ -57,10 +66,12 @@ int OnlyChangedRow(const TerminalDrawing& drawing, const TextScreen& screen) {
       screen.repaintAll || screen.pendingBells > 0) {
     return 0;
   }
-  int found = 0;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    if (screen.rowsDrawn[row - 1] && !drawing.staleRows[row - 1]) continue;
-    if (found > 0) return 0;
+  int found = NextRowMarked(screen.rowsDrawn, 1, false);
+  if (NextRowMarked(screen.rowsDrawn, found + 1, false) <= kScreenRows) return 0;
+  // A row to be drawn whole counts as not drawn.
+  for (int row = NextRowMarked(drawing.staleRows, 1, true); row <= kScreenRows;
+       row = NextRowMarked(drawing.staleRows, row + 1, true)) {
+    if (found <= kScreenRows && found != row) return 0;
     found = row;
   }
   return found >= FirstRow(drawing) && found <= LastRow(drawing) ? found : 0;
@@ -74,10 +85,10 @@ bool Unchanged(const TerminalDrawing& drawing, const TextScreen& screen) {
       screen.column != drawing.presentedColumn || screen.cursorShown != drawing.presentedCursor) {
     return false;
   }
-  for (int row = 1; row <= kScreenRows; ++row) {
-    if (!screen.rowsPresented[row - 1] &&
-        std::memcmp(&screen.cells[row - 1], &drawing.presented[row - 1], sizeof screen.cells[0]) !=
-            0) {
+  for (int row = NextRowMarked(screen.rowsPresented, 1, false); row <= kScreenRows;
+       row = NextRowMarked(screen.rowsPresented, row + 1, false)) {
+    if (std::memcmp(&screen.cells[row - 1], &drawing.presented[row - 1], sizeof screen.cells[0]) !=
+        0) {
       return false;
     }
   }
@@ -86,11 +97,11 @@ bool Unchanged(const TerminalDrawing& drawing, const TextScreen& screen) {
 
 // Keeps the grid as presented: the rows touched since the last time, all of them the first time.
 void NotePresented(TerminalDrawing& drawing, TextScreen& screen) {
-  for (int row = 1; row <= kScreenRows; ++row) {
-    if (!drawing.presentedValid || !screen.rowsPresented[row - 1]) {
-      drawing.presented[row - 1] = screen.cells[row - 1];
-      screen.rowsPresented[row - 1] = true;
-    }
+  if (!drawing.presentedValid) screen.rowsPresented.fill(false);
+  for (int row = NextRowMarked(screen.rowsPresented, 1, false); row <= kScreenRows;
+       row = NextRowMarked(screen.rowsPresented, row + 1, false)) {
+    drawing.presented[row - 1] = screen.cells[row - 1];
+    screen.rowsPresented[row - 1] = true;
   }
   drawing.presentedRow = screen.row;
   drawing.presentedColumn = screen.column;

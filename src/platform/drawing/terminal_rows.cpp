@@ -57,6 +57,24 @@ std::size_t RepeatBytes(int count) {
   return count < 10 ? 4 : count < 100 ? 5 : 6;
 }
 
+// How many times a repeat (REP) takes the cell at `column` of `row`, a glyph of `glyphBytes`,
+// again after it is written, up to `last`: the same cell again and again (a rule of "="); 0 where
+// writing them costs no more, or the terminal cannot repeat.
+int RepeatCount(const TerminalDrawing& drawing, const TextScreen& screen, int row, int column,
+                int last, std::size_t glyphBytes) {
+  const auto& cells = screen.cells[row - 1];
+  if (!drawing.repeatsCharacters || column >= last || !SameCell(cells[column], cells[column - 1])) {
+    return 0;
+  }
+  int repeats = SameCellsAfter(screen, row, column, last);
+  // A repeat that ends one column short of the right margin leaves some terminals (libvterm)
+  // about to wrap: such a run is repeated one cell less, and that cell written as it is.
+  if (column + repeats == drawing.columns - 1 + drawing.columnOffset) --repeats;
+  return repeats > 0 && RepeatBytes(repeats) < glyphBytes * static_cast<std::size_t>(repeats)
+             ? repeats
+             : 0;
+}
+
 // Draws grid columns first..last of `row` (the caller notes them as shown). Where the terminal
 // erases in colour, a run of blanks inside goes out as an erase when that and the move over it
 // are shorter than the blanks.
@@ -65,25 +83,29 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
              const std::array<char, 256>& oneByte) {
   MoveTo(drawing, row, first);
   const auto& cells = screen.cells[row - 1];
-  // A repeat that ends one column short of the right margin leaves some terminals (libvterm)
-  // about to wrap: such a run is repeated one cell less, and that cell written as it is.
-  int shortOfMargin = drawing.columns - 1 + drawing.columnOffset;
   const bool erases = drawing.erasesInColour;
-  const bool repeatsCharacters = drawing.repeatsCharacters;
   int column = first;
   while (column <= last) {
-    // A stretch of cells in the pen's colour that go out as a byte each, none followed by the
-    // same cell (which may go out as a repeat), is gathered and added at once.
+    // A stretch of cells in the pen's colour that go out as a byte each, without an erase or a
+    // repeat among them, is gathered and added at once.
     char bytes[kScreenColumns];
     int end = column;
-    for (const int pen = drawing.shownAttribute; end <= last; ++end) {
+    const int pen = drawing.shownAttribute;
+    const bool blanksErase = erases && (pen & kBlinkBit) == 0;
+    while (end <= last) {
       ScreenCell cell = cells[end - 1];
       char byte = oneByte[cell.code];
       if (cell.attribute != pen || byte == '\0') break;
+      if (blanksErase && IsBlank(cell)) {
+        // Blanks fewer than an erase of them costs are written.
+        int spanEnd = BlankSpanEnd(screen, row, end, last);
+        if (spanEnd - end + 1 > EraseBytes(spanEnd - end + 1)) break;
+        for (; end <= spanEnd; ++end) bytes[end - column] = oneByte[cells[end - 1].code];
+        continue;
+      }
+      if (RepeatCount(drawing, screen, row, end, last, 1) > 0) break;
       bytes[end - column] = byte;
-    }
-    for (int c = column; repeatsCharacters && c < end && c < last; ++c) {
-      if (SameCell(cells[c], cells[c - 1])) end = c;
+      ++end;
     }
     if (end > column) {
       drawing.out.append(bytes, static_cast<std::size_t>(end - column));
@@ -118,13 +140,9 @@ void DrawRun(TerminalDrawing& drawing, const TextScreen& screen, int row, int fi
       Emit(drawing, glyph);
     }
     // The same cell again and again (a rule of "=") is written once and repeated.
-    if (repeatsCharacters && column < last && SameCell(cells[column], cell)) {
-      int repeats = SameCellsAfter(screen, row, column, last);
-      if (column + repeats == shortOfMargin) --repeats;
-      if (repeats > 0 && RepeatBytes(repeats) < glyph.size() * static_cast<std::size_t>(repeats)) {
-        EmitRepeat(drawing, repeats);
-        column += repeats;
-      }
+    if (int repeats = RepeatCount(drawing, screen, row, column, last, glyph.size()); repeats > 0) {
+      EmitRepeat(drawing, repeats);
+      column += repeats;
     }
     drawing.atColumn = column + 1;
     ++column;
