@@ -59,9 +59,9 @@ ChildRun RunSide(bool floor, Where where, Run run, const ListingFixture& fixture
 int MeasureTimes(const ListingFixture& fixture, const std::string& program) {
   std::size_t logSize = ExpectedLogSize(fixture.entries);
   constexpr int kSides = 2 * kPlaces * kRuns;  // floor or program, where, which run
-  std::vector<double> perEntry[kSides], ratios[kPlaces * kRuns];
+  std::vector<double> perEntry[kSides], ratios[kPlaces * kRuns], cpuRatios[kPlaces * kRuns];
   for (int repetition = 0; repetition < kRepetitions; ++repetition) {
-    double seconds[kSides] = {};
+    double seconds[kSides] = {}, cpuSeconds[kSides] = {};
     for (int step = 0; step < kSides; ++step) {
       int side = (repetition * 3 + step) % kSides;
       bool floor = side % 2 == 0;
@@ -74,10 +74,12 @@ int MeasureTimes(const ListingFixture& fixture, const std::string& program) {
         return 1;
       }
       seconds[side] = result.seconds;
+      cpuSeconds[side] = result.cpuSeconds;
       perEntry[side].push_back(result.seconds / kEntries * 1e6);
     }
     for (int pair = 0; pair < kPlaces * kRuns; ++pair) {
       ratios[pair].push_back(seconds[2 * pair + 1] / seconds[2 * pair]);
+      cpuRatios[pair].push_back(cpuSeconds[2 * pair + 1] / cpuSeconds[2 * pair]);
     }
   }
   std::printf(
@@ -90,6 +92,14 @@ int MeasureTimes(const ListingFixture& fixture, const std::string& program) {
                 Median(ratios[pair]));
   }
   std::printf("  (goal: at most %.1f)\n", kGoal);
+  // The processor time of the same runs (user and system, the reader of the pipe or terminal
+  // left out), which a machine busy with other work moves less than the clock.
+  std::printf("2. the same runs' processor time, kavorin/floor (median of the pairs):");
+  for (int pair = 0; pair < kPlaces * kRuns; ++pair) {
+    std::printf("%s %s, %s %.2f", pair ? ";" : "", kWhere[pair % kPlaces], kRun[pair / kPlaces],
+                Median(cpuRatios[pair]));
+  }
+  std::printf("\n");
   return 0;
 }
 
