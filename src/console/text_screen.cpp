@@ -265,7 +265,10 @@ void MoveToColumn(TextScreen& screen, int n) {
   int target = n >= 1 ? (n - 1) % kScreenColumns + 1 : 1;
   if (CurrentColumn(screen) > target) LineEnd(screen);
   if (screen.outputRedirected) {
-    for (int column = screen.redirectColumn; column < target; ++column) WriteCode(screen, ' ');
+    if (screen.redirectColumn < target) {
+      screen.redirectedBytes.append(static_cast<std::size_t>(target - screen.redirectColumn), ' ');
+      screen.redirectColumn = target;
+    }
   } else if (screen.column < target) {
     // Blanks up to the target column, which lies in this row.
     auto& cells = screen.cells[screen.row - 1];
