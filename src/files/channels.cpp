@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -181,8 +182,12 @@ void PositionForAppend(FileChannel& channel, std::uint64_t size, const CallSite&
   }
   channel.oldSize = size;
   channel.position = start + got.count;
+  // Most logs hold no Ctrl-Z at all: memchr passes over the bytes many at a time.
   for (std::size_t at = context; at < got.count; ++at) {
-    if (tail[at] == kCtrlZ && !InLoggedName(tail.data(), got.count, at)) {
+    const void* mark = std::memchr(tail.data() + at, kCtrlZ, got.count - at);
+    if (mark == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - tail.data());
+    if (!InLoggedName(tail.data(), got.count, at)) {
       channel.position = start + at;
       break;
     }
