@@ -59,8 +59,17 @@ HostCondition DriveRoot(char drive, std::string& root) {
   return HostCondition::None;
 }
 
-std::string JoinHostPath(const std::string& directory, const std::string& name) {
-  return directory.back() == '/' ? directory + name : directory + "/" + name;
+std::string JoinHostPath(const std::string& directory, std::string_view name) {
+  std::string path;
+  path.reserve(directory.size() + 1 + name.size());
+  path = directory;
+  AppendHostName(path, name);
+  return path;
+}
+
+void AppendHostName(std::string& path, std::string_view name) {
+  if (path.back() != '/') path += '/';
+  path += name;
 }
 
 HostEntryKind KindOfHostEntry(const std::string& path) {

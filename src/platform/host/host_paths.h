@@ -23,7 +23,10 @@ bool DriveExists(char drive);
 HostCondition DriveRoot(char drive, std::string& root);
 
 // `name` inside host directory `directory`.
-std::string JoinHostPath(const std::string& directory, const std::string& name);
+std::string JoinHostPath(const std::string& directory, std::string_view name);
+
+// Makes the host directory `path` the path of `name` inside it, as JoinHostPath gives it.
+void AppendHostName(std::string& path, std::string_view name);
 
 // What a host path is, following links.
 enum class HostEntryKind {
