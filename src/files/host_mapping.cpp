@@ -180,12 +180,14 @@ Mapping MapFrom(std::string& path, std::string_view rest, int& tries, const Call
 }  // namespace
 
 std::string MapToHostPath(const std::string& resolvedName, CallSite site) {
-  std::string path;
-  HostCondition drive = DriveRoot(resolvedName.empty() ? '\0' : resolvedName[0], path);
+  std::string_view root;
+  HostCondition drive = DriveRoot(resolvedName.empty() ? '\0' : resolvedName[0], root);
   if (drive != HostCondition::None) RaiseError(TransferFailureError(drive), site);
   // The resolved name is "X:\" followed by its pieces, separated by "\"; each becomes a
   // separator and a host name, mostly no longer than the piece.
-  path.reserve(path.size() + resolvedName.size());
+  std::string path;
+  path.reserve(root.size() + resolvedName.size());
+  path = root;
   int tries = 0;
   Mapping mapping = MapFrom(
       path, std::string_view(resolvedName).substr(std::min<std::size_t>(3, resolvedName.size())),

@@ -51,11 +51,11 @@ bool DriveExists(char drive) {
   return FindDrive(drive) != nullptr;
 }
 
-HostCondition DriveRoot(char drive, std::string& root) {
+HostCondition DriveRoot(char drive, std::string_view& root) {
   const Drive* found = FindDrive(drive);
   if (found == nullptr) return HostCondition::NoSuchDrive;
   if (found->kind == DriveKind::NoMedium) return HostCondition::NotReady;
-  root = found->kind == DriveKind::StartDirectory ? StartDirectoryPath() : "/";
+  root = found->kind == DriveKind::StartDirectory ? std::string_view(StartDirectoryPath()) : "/";
   return HostCondition::None;
 }
 
