@@ -373,9 +373,12 @@ void WriteBytes(int number, std::string_view bytes, CallSite site) {
   if (bytes.empty()) return;
   FileChannel& channel = OpenedChannel(number, site);
   if (!IsTextOutput(channel.mode)) RaiseError(kBadFileMode, site);
-  for (char byte : bytes) {
+  while (!bytes.empty()) {
     if (channel.held == kTextBufferSize) FlushChannel(number, site);
-    channel.buffer[channel.held++] = static_cast<std::uint8_t>(byte);
+    std::size_t taken = std::min(bytes.size(), kTextBufferSize - channel.held);
+    std::memcpy(channel.buffer.data() + channel.held, bytes.data(), taken);
+    channel.held += taken;
+    bytes.remove_prefix(taken);
   }
 }
 

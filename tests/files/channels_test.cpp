@@ -204,6 +204,21 @@ TEST_F(Channels, WriteModePassesTextOnIn512BytePieces) {
   EXPECT_EQ(ReadHostFile(tree.Path("big")), text);
 }
 
+// WriteBytes fills the buffer to its end, and passes it on only when the next byte comes, as
+// WriteByte does: a piece that fills it and one that goes across two buffers.
+TEST_F(Channels, WriteBytesPassesTextOnAsWriteByteDoes) {
+  std::string text;
+  for (int i = 0; i < 1300; ++i) text += char('0' + i % 10);
+  OpenChannel(1, "big", OpenMode::Write);
+  WriteBytes(1, std::string_view(text).substr(0, 100));
+  WriteBytes(1, std::string_view(text).substr(100, 412));
+  EXPECT_EQ(ReadHostFile(tree.Path("big")), "");
+  WriteBytes(1, std::string_view(text).substr(512));
+  EXPECT_EQ(ReadHostFile(tree.Path("big")), text.substr(0, 1024));
+  CloseChannel(1);
+  EXPECT_EQ(ReadHostFile(tree.Path("big")), text);
+}
+
 TEST_F(Channels, MissingFilesAreCreatedInTheModesThatWrite) {
   OpenChannel(1, "New.Txt", OpenMode::Write);
   OpenChannel(2, "dte.fle", OpenMode::Append);
