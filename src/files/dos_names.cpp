@@ -28,8 +28,16 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
+// The control characters and kForbiddenChars, by byte: every byte of every name is looked up.
+constexpr std::array<bool, 256> kForbiddenBytes = [] {
+  std::array<bool, 256> forbidden{};
+  for (std::size_t byte = 0; byte < 0x20; ++byte) forbidden[byte] = true;
+  for (char c : kForbiddenChars) forbidden[static_cast<unsigned char>(c)] = true;
+  return forbidden;
+}();
+
 bool IsForbidden(char c) {
-  return static_cast<unsigned char>(c) < 0x20 || kForbiddenChars.find(c) != std::string_view::npos;
+  return kForbiddenBytes[static_cast<unsigned char>(c)];
 }
 
 // Device names are recognised by their first four characters and the colon alone; whatever
