@@ -219,7 +219,7 @@ const RememberedLookup* StillRemembered(const std::string& directory, char key) 
   if (found->watch >= 0 && IsStartDirectory(directory)) return &*found;
   HostLocation at = LocateHostPath(directory);
   struct stat status;
-  if (RetryInterrupted([&] { return fstatat(at.directory, at.path.c_str(), &status, 0); }) != 0) {
+  if (RetryInterrupted([&] { return fstatat(at.directory, at.path, &status, 0); }) != 0) {
     return nullptr;
   }
   DirectoryStamp stamp = StampOf(status);
@@ -302,7 +302,7 @@ void ReadDirectory(const std::string& directory, char first, LookupFaults* fault
   clock_gettime(CLOCK_REALTIME, &now);
   HostLocation at = LocateHostPath(directory);
   int handle = RetryInterrupted([&] {
-    return openat(at.directory, at.path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    return openat(at.directory, at.path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   });
   if (handle < 0) {
     HostCondition condition = ConditionOfHostError(errno);

@@ -75,7 +75,7 @@ void AppendHostName(std::string& path, std::string_view name) {
 HostEntryKind KindOfHostEntry(const std::string& path) {
   HostLocation at = LocateHostPath(path);
   struct stat status;
-  if (RetryInterrupted([&] { return fstatat(at.directory, at.path.c_str(), &status, 0); }) == 0) {
+  if (RetryInterrupted([&] { return fstatat(at.directory, at.path, &status, 0); }) == 0) {
     return S_ISREG(status.st_mode)   ? HostEntryKind::File
            : S_ISDIR(status.st_mode) ? HostEntryKind::Directory
                                      : HostEntryKind::Other;
@@ -83,9 +83,8 @@ HostEntryKind KindOfHostEntry(const std::string& path) {
   if (errno == ENOENT || errno == ELOOP) {
     // A link whose target is missing, or that leads round in a circle, is there but leads
     // nowhere.
-    return RetryInterrupted([&] {
-             return fstatat(at.directory, at.path.c_str(), &status, AT_SYMLINK_NOFOLLOW);
-           }) == 0
+    return RetryInterrupted(
+               [&] { return fstatat(at.directory, at.path, &status, AT_SYMLINK_NOFOLLOW); }) == 0
                ? HostEntryKind::DanglingLink
                : HostEntryKind::Missing;
   }
