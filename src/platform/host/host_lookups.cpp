@@ -213,7 +213,7 @@ void Remember(RememberedLookup lookup) {
 const RememberedLookup* StillRemembered(const std::string& directory, char key) {
   auto found = std::find_if(
       gRememberedLookups.begin(), gRememberedLookups.end(),
-      [&](const RememberedLookup& old) { return old.directory == directory && old.key == key; });
+      [&](const RememberedLookup& old) { return old.key == key && old.directory == directory; });
   if (found == gRememberedLookups.end()) return nullptr;
   // Drive C: is reached through the handle of its directory: the same directory every time.
   if (found->watch >= 0 && IsStartDirectory(directory)) return &*found;

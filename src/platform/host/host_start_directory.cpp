@@ -56,5 +56,6 @@ HostLocation LocateHostPath(const std::string& path) {
 }
 
 bool IsStartDirectory(const std::string& path) {
-  return StartDirectory().handle >= 0 && path == StartDirectory().path;
+  const StartDirectoryRecord& start = StartDirectory();
+  return start.handle >= 0 && path == start.path;
 }
