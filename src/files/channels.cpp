@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -30,9 +32,30 @@ constexpr std::uint8_t kLf = 0x0A;
 constexpr std::chrono::milliseconds kFirstLockPause{1};
 constexpr std::chrono::milliseconds kLongestLockPause{50};
 
-// The open channels by number (empty: the number is free). Each channel lives apart from the
-// table, so that a look over all the numbers (is a file open already?) reads little memory.
-std::array<std::unique_ptr<FileChannel>, kLastChannelNumber + 1> channelTable;
+// The channels by number. A number's record is made at its first open and kept, with its
+// buffer's memory, when its file is closed, for the next open of that number: the log is opened
+// and closed around every entry shown. `open` tells which numbers hold an open file, one bit each,
+// so that a look over all the numbers (is this file open already?) reads four words and the
+// records of the open files alone.
+constexpr std::size_t kOpenBits = 64;
+struct ChannelTable {
+  std::array<std::unique_ptr<FileChannel>, kLastChannelNumber + 1> records;
+  std::array<std::uint64_t, (kLastChannelNumber + kOpenBits) / kOpenBits> open{};
+};
+ChannelTable channelTable;
+
+std::uint64_t OpenBit(int number) {
+  return std::uint64_t{1} << (static_cast<std::size_t>(number) % kOpenBits);
+}
+
+std::uint64_t& OpenWord(int number) {
+  return channelTable.open[static_cast<std::size_t>(number) / kOpenBits];
+}
+
+// Frees the number; its record stays for the next open.
+void FreeNumber(int number) {
+  OpenWord(number) &= ~OpenBit(number);
+}
 
 bool IsTextOutput(OpenMode mode) {
   return mode == OpenMode::Write || mode == OpenMode::Append;
@@ -114,39 +137,47 @@ HostOpen OpenFile(const std::string& path, OpenMode mode, bool created, LockWait
 }
 
 bool HeldOpen(const std::string& resolvedName) {
-  return std::any_of(channelTable.begin(), channelTable.end(), [&](const auto& channel) {
-    return channel && channel->resolvedName == resolvedName;
-  });
+  for (std::size_t word = 0; word < channelTable.open.size(); ++word) {
+    for (std::uint64_t bits = channelTable.open[word]; bits != 0; bits &= bits - 1) {
+      std::size_t number = word * kOpenBits + static_cast<std::size_t>(std::countr_zero(bits));
+      if (channelTable.records[number]->resolvedName == resolvedName) return true;
+    }
+  }
+  return false;
 }
 
 FileChannel& EnterChannel(int number, OpenMode mode, int handle, std::string resolvedName,
                           int recordLength, const CallSite& site) {
-  FileChannel channel;
-  channel.number = number;
-  channel.mode = mode;
-  channel.handle = handle;
-  channel.resolvedName = std::move(resolvedName);
+  std::unique_ptr<FileChannel>& record = channelTable.records[number];
   std::size_t size = mode != OpenMode::Record ? kTextBufferSize
                      : recordLength >= 1      ? static_cast<std::size_t>(recordLength)
                                               : kClassicRecordLength;
-  channel.dataAvailable = mode == OpenMode::Read;
-  channel.truncatePending = mode == OpenMode::Write;
-  std::unique_ptr<FileChannel> entered;
   try {
-    channel.buffer.assign(size, 0);
-    entered = std::make_unique<FileChannel>(std::move(channel));
+    if (!record) record = std::make_unique<FileChannel>();
+    // Every field starts afresh, as in a record made new; only the buffer's memory is kept.
+    std::vector<std::uint8_t> buffer = std::move(record->buffer);
+    buffer.assign(size, 0);
+    *record = FileChannel{};
+    record->buffer = std::move(buffer);
   } catch (const std::bad_alloc&) {
     CloseHostFile(handle);
     RaiseError(kOutOfMemory, site);
   }
-  channelTable[number] = std::move(entered);
-  return *channelTable[number];
+  FileChannel& channel = *record;
+  channel.number = number;
+  channel.mode = mode;
+  channel.handle = handle;
+  channel.resolvedName = std::move(resolvedName);
+  channel.dataAvailable = mode == OpenMode::Read;
+  channel.truncatePending = mode == OpenMode::Write;
+  OpenWord(number) |= OpenBit(number);
+  return channel;
 }
 
 // Closes and frees a channel that failed, then ends the run with `error`.
 [[noreturn]] void FailChannel(int number, int error, const CallSite& site) {
-  CloseHostFile(channelTable[number]->handle);
-  channelTable[number].reset();
+  CloseHostFile(channelTable.records[number]->handle);
+  FreeNumber(number);
   RaiseError(error, site);
 }
 
@@ -181,8 +212,12 @@ void PositionForAppend(FileChannel& channel, std::uint64_t size, const CallSite&
   }
   channel.oldSize = size;
   channel.position = start + got.count;
+  // Most logs hold no Ctrl-Z at all: memchr passes over the bytes many at a time.
   for (std::size_t at = context; at < got.count; ++at) {
-    if (tail[at] == kCtrlZ && !InLoggedName(tail.data(), got.count, at)) {
+    const void* mark = std::memchr(tail.data() + at, kCtrlZ, got.count - at);
+    if (mark == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - tail.data());
+    if (!InLoggedName(tail.data(), got.count, at)) {
       channel.position = start + at;
       break;
     }
@@ -259,7 +294,7 @@ bool OpenChannel(int number, const std::string& name, OpenMode mode, int recordL
                  LockWait* lockWait, CallSite site) {
   std::string resolved = ResolveFileName(name, site);
   if (number < 1 || number > kLastChannelNumber) RaiseError(kBadFileNameOrNumber, site);
-  if (channelTable[number]) RaiseError(kFileAlreadyOpen, site);
+  if (IsChannelOpen(number)) RaiseError(kFileAlreadyOpen, site);
   if (IsTextOutput(mode) && HeldOpen(resolved)) RaiseError(kFileAlreadyOpen, site);
   HostOpen opened = OpenFile(MapToHostPath(resolved, site), mode, false, lockWait, site);
   if (opened.handle < 0) return false;  // the lock is held: the caller pauses and tries again
@@ -277,7 +312,7 @@ void CloseChannel(int number, CallSite site) {
   int cut = CutBehindWrittenBytes(*channel);
   if (cut != 0) FailChannel(number, cut, site);
   int handle = channel->handle;
-  channelTable[number].reset();
+  FreeNumber(number);
   // Some file systems report lost writes only at the close.
   HostCondition closed = CloseHostFile(handle);
   if (closed != HostCondition::None) RaiseError(TransferFailureError(closed), site);
@@ -288,8 +323,8 @@ void CloseAllChannels(CallSite site) {
 }
 
 bool AnyChannelOpen() {
-  return std::any_of(channelTable.begin(), channelTable.end(),
-                     [](const auto& channel) { return channel != nullptr; });
+  return std::any_of(channelTable.open.begin(), channelTable.open.end(),
+                     [](std::uint64_t bits) { return bits != 0; });
 }
 
 bool IsChannelOpen(int number) {
@@ -297,8 +332,10 @@ bool IsChannelOpen(int number) {
 }
 
 FileChannel* FindChannel(int number) {
-  if (number < 1 || number > kLastChannelNumber || !channelTable[number]) return nullptr;
-  return channelTable[number].get();
+  if (number < 1 || number > kLastChannelNumber || !(OpenWord(number) & OpenBit(number))) {
+    return nullptr;
+  }
+  return channelTable.records[number].get();
 }
 
 int ReadByte(int number, CallSite site) {
@@ -336,9 +373,12 @@ void WriteBytes(int number, std::string_view bytes, CallSite site) {
   if (bytes.empty()) return;
   FileChannel& channel = OpenedChannel(number, site);
   if (!IsTextOutput(channel.mode)) RaiseError(kBadFileMode, site);
-  for (char byte : bytes) {
+  while (!bytes.empty()) {
     if (channel.held == kTextBufferSize) FlushChannel(number, site);
-    channel.buffer[channel.held++] = static_cast<std::uint8_t>(byte);
+    std::size_t taken = std::min(bytes.size(), kTextBufferSize - channel.held);
+    std::memcpy(channel.buffer.data() + channel.held, bytes.data(), taken);
+    channel.held += taken;
+    bytes.remove_prefix(taken);
   }
 }
 

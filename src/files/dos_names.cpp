@@ -28,8 +28,16 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
+// The control characters and kForbiddenChars, by byte: every byte of every name is looked up.
+constexpr std::array<bool, 256> kForbiddenBytes = [] {
+  std::array<bool, 256> forbidden{};
+  for (std::size_t byte = 0; byte < 0x20; ++byte) forbidden[byte] = true;
+  for (char c : kForbiddenChars) forbidden[static_cast<unsigned char>(c)] = true;
+  return forbidden;
+}();
+
 bool IsForbidden(char c) {
-  return static_cast<unsigned char>(c) < 0x20 || kForbiddenChars.find(c) != std::string_view::npos;
+  return kForbiddenBytes[static_cast<unsigned char>(c)];
 }
 
 // Device names are recognised by their first four characters and the colon alone; whatever
@@ -41,11 +49,10 @@ bool NamesDevice(const std::string& name) {
   return std::find(kDeviceNames.begin(), kDeviceNames.end(), head) != kDeviceNames.end();
 }
 
-// One component cut to eight-plus-three. A ninth character in the base name starts the extension
-// by itself, so a long name's later dot counts as its second; extension characters after the
-// third are dropped but must still be valid.
+// One component cut to eight-plus-three, added to `out`. A ninth character in the base name
+// starts the extension by itself, so a long name's later dot counts as its second; extension
+// characters after the third are dropped but must still be valid.
 bool CutComponent(std::string_view raw, std::string& out) {
-  out.clear();
   if (raw.empty() || raw.front() == '.') return false;
   std::size_t baseLength = 0;
   std::size_t extensionLength = 0;
@@ -75,32 +82,34 @@ bool CutComponent(std::string_view raw, std::string& out) {
   return true;
 }
 
-// The pieces between the separators of `path` (what follows the root's separator), with each
-// "." piece gone and each ".." applied. Every separator stays in the name, so a doubled or a
-// closing separator leaves an empty piece, which counts towards the name's length as its
-// separator does.
-std::vector<std::string> ResolvePieces(std::string_view path, const CallSite& site) {
-  std::vector<std::string> pieces;
-  std::string cut;
+// The pieces of a full name follow its drive and root, "X:\\", with one "\\" between two.
+void DropLastPiece(std::string& resolved, std::size_t& pieces) {
+  resolved.resize(--pieces == 0 ? 3 : resolved.rfind('\\'));
+}
+
+// Adds to `resolved` ("X:\\") the pieces between the separators of `path` (what follows the
+// root's separator), with each "." piece gone and each ".." applied. Every separator stays in the
+// name, so a doubled or a closing separator leaves an empty piece, which counts towards the
+// name's length as its separator does.
+void AddPieces(std::string_view path, std::string& resolved, const CallSite& site) {
+  std::size_t pieces = 0;
   while (true) {
     std::size_t end = 0;
     while (end < path.size() && !IsSeparator(path[end])) ++end;
     std::string_view raw = path.substr(0, end);
     if (raw == "..") {
-      // It climbs out of the directory before it, and out of the empty pieces in between.
-      while (!pieces.empty() && pieces.back().empty()) pieces.pop_back();
-      if (pieces.empty()) RaiseError(kBadFileName, site);
-      pieces.pop_back();
-    } else if (raw.empty()) {
-      pieces.emplace_back();
+      // It climbs out of the directory before it, and out of the empty pieces in between: a
+      // piece ends with the separator there when it is empty.
+      while (pieces > 0 && resolved.back() == '\\') DropLastPiece(resolved, pieces);
+      if (pieces == 0) RaiseError(kBadFileName, site);
+      DropLastPiece(resolved, pieces);
     } else if (raw != ".") {
-      if (!CutComponent(raw, cut)) RaiseError(kBadFileName, site);
-      pieces.push_back(cut);
+      if (pieces++ > 0) resolved += '\\';
+      if (!raw.empty() && !CutComponent(raw, resolved)) RaiseError(kBadFileName, site);
     }
     if (end == path.size()) break;
     path.remove_prefix(end + 1);
   }
-  return pieces;
 }
 
 }  // namespace
@@ -122,11 +131,7 @@ std::string ResolveFileName(const std::string& name, CallSite site) {
   // A relative name starts in the root, framed by its separator; a full one after the root's.
   if (!relative) rest.remove_prefix(1);
   std::string resolved{drive, ':', '\\'};
-  std::vector<std::string> pieces = ResolvePieces(rest, site);
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (i > 0) resolved += '\\';
-    resolved += pieces[i];
-  }
+  AddPieces(rest, resolved, site);
   if (resolved.size() > kLongestResolvedName) RaiseError(kBadFileName, site);
   return resolved;
 }

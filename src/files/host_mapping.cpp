@@ -70,25 +70,47 @@ std::vector<std::string> ComponentsOf(const std::vector<std::string>& names) {
   return components;
 }
 
+char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether the PC spelling of host name `name` is `component` but for letter case. A name of
+// ASCII characters alone is its own PC spelling.
+bool DiffersInCaseOnly(const std::string& name, std::string_view component) {
+  std::string_view pcName = name;
+  std::string converted;
+  if (std::any_of(name.begin(), name.end(), [](char c) { return c & 0x80; })) {
+    converted = PcNameFromHost(name).value_or("");
+    pcName = converted;
+  }
+  return pcName.size() == component.size() &&
+         std::equal(pcName.begin(), pcName.end(), component.begin(),
+                    [](char a, char b) { return UpperAscii(a) == b; });
+}
+
 // The entries of host directory `directory` that `component` names, best first. Their kinds are
 // looked at only where they decide something: for a directory name, or among several.
 // A read of the directory that fails is the drive's error, raised at `site`.
 std::vector<Candidate> FindHostEntries(const std::string& directory, std::string_view component,
                                        bool mustBeDirectory, const CallSite& site) {
-  HostEntries entries = HostEntriesLike(directory, component.front());
+  HostEntries read;
+  const HostEntries& entries = HostEntriesLike(directory, component.front(), read);
   if (entries.failure != HostCondition::None)
     RaiseError(TransferFailureError(entries.failure), site);
   // Each name's component, converted once for as long as the directory's lookup is remembered.
-  if (entries.converted.size() != entries.names.size()) {
-    entries.converted = ComponentsOf(entries.names);
-    KeepConvertedNames(directory, component.front(), entries, entries.converted);
-  }
+  bool convertedNow = entries.converted.size() != entries.names.size();
+  std::vector<std::string> converted;
+  if (convertedNow) converted = ComponentsOf(entries.names);
+  const std::vector<std::string>& components = convertedNow ? converted : entries.converted;
   std::vector<Candidate> found;
   for (std::size_t i = 0; i < entries.names.size(); ++i) {
-    if (entries.converted[i] != component) continue;
+    if (components[i] != component) continue;
     const std::string& name = entries.names[i];
-    std::string pcName = PcNameFromHost(name).value_or("");
-    found.push_back({name, HostEntryKind::File, 0, CaseChanged(pcName, 'a', 'A') == component});
+    found.push_back({name, HostEntryKind::File, 0, DiffersInCaseOnly(name, component)});
+  }
+  // Kept last: the lookup kept is `entries` itself, which is not looked at after this.
+  if (convertedNow) {
+    KeepConvertedNames(directory, component.front(), entries, std::move(converted));
   }
   if (mustBeDirectory || found.size() > 1) {
     for (Candidate& candidate : found) {
@@ -100,10 +122,9 @@ std::vector<Candidate> FindHostEntries(const std::string& directory, std::string
   return found;
 }
 
-// Where the walk down the components got to: the host path, or the error that stopped it, and
-// whether the last component named an entry that is there.
+// Where the walk down the components got to: the error that stopped it, and whether the last
+// component named an entry that is there. The host path it got to is the walk's `path`.
 struct Mapping {
-  std::string host;
   int error = 0;
   bool found = false;
 };
@@ -113,58 +134,64 @@ struct Mapping {
 // names from taking long.
 constexpr int kMostTries = 64;
 
-Mapping MapFrom(const std::string& directory, const std::vector<std::string_view>& pieces,
-                std::size_t index, int& tries, const CallSite& site) {
-  if (index == pieces.size()) return {directory, 0, true};
-  std::string_view piece = pieces[index];
-  bool last = index + 1 == pieces.size();
+// The walk from host directory `path` down the pieces of `rest` (separated by "\"), which
+// leaves `path` the host path that the walk got to.
+Mapping MapFrom(std::string& path, std::string_view rest, int& tries, const CallSite& site) {
+  std::size_t end = std::min(rest.find('\\'), rest.size());
+  std::string_view piece = rest.substr(0, end);
+  bool last = end == rest.size();
+  std::string_view below = last ? std::string_view() : rest.substr(end + 1);
   // An empty piece stands between two separators, or after a closing one: the same directory.
-  if (piece.empty()) return MapFrom(directory, pieces, index + 1, tries, site);
-  std::vector<Candidate> entries = FindHostEntries(directory, piece, !last, site);
+  if (piece.empty()) return last ? Mapping{0, true} : MapFrom(path, below, tries, site);
+  std::vector<Candidate> entries = FindHostEntries(path, piece, !last, site);
   if (last) {
-    if (entries.empty()) {
-      // Where the file is to be created: its lower-case spelling.
-      return {JoinHostPath(directory, HostNameFromPc(CaseChanged(piece, 'A', 'a'))), 0, false};
-    }
-    return {JoinHostPath(directory, entries.front().name), 0, true};
+    // Where a missing file is to be created: its lower-case spelling.
+    AppendHostName(path, entries.empty() ? HostNameFromPc(CaseChanged(piece, 'A', 'a'))
+                                         : entries.front().name);
+    return {0, !entries.empty()};
   }
   if (entries.empty()) {
     // A directory that cannot be listed may still be searched: its plain spelling is tried.
     std::string plain = HostNameFromPc(CaseChanged(piece, 'A', 'a'));
-    entries.push_back({plain, KindOfHostEntry(JoinHostPath(directory, plain)), 0, false});
+    entries.push_back({plain, KindOfHostEntry(JoinHostPath(path, plain)), 0, false});
   }
+  std::size_t directoryLength = path.size();
   std::optional<Mapping> chosen;
+  std::string chosenPath;
   for (const Candidate& entry : entries) {
     // Only a directory that does not exist, or a name that is no directory, is not found; one
     // that exists but cannot be searched or reached is denied.
-    if (entry.kind == HostEntryKind::Unreachable) return {"", kPathFileAccessError, false};
-    if (entry.kind != HostEntryKind::Directory) return {"", kPathNotFound, false};
-    Mapping below = MapFrom(JoinHostPath(directory, entry.name), pieces, index + 1, ++tries, site);
-    if (below.found) return below;
-    if (!chosen || (chosen->error != 0 && below.error == 0)) chosen = below;
+    if (entry.kind == HostEntryKind::Unreachable) return {kPathFileAccessError, false};
+    if (entry.kind != HostEntryKind::Directory) return {kPathNotFound, false};
+    AppendHostName(path, entry.name);
+    Mapping mapping = MapFrom(path, below, ++tries, site);
+    if (mapping.found) return mapping;
+    if (!chosen || (chosen->error != 0 && mapping.error == 0)) {
+      chosen = mapping;
+      chosenPath = path;
+    }
+    path.resize(directoryLength);
     if (tries >= kMostTries) break;
   }
+  path = std::move(chosenPath);
   return *chosen;
 }
 
 }  // namespace
 
 std::string MapToHostPath(const std::string& resolvedName, CallSite site) {
-  std::string root;
+  std::string_view root;
   HostCondition drive = DriveRoot(resolvedName.empty() ? '\0' : resolvedName[0], root);
   if (drive != HostCondition::None) RaiseError(TransferFailureError(drive), site);
-  // The resolved name is "X:\" followed by its pieces, separated by "\".
-  std::vector<std::string_view> pieces;
-  std::string_view rest =
-      std::string_view(resolvedName).substr(std::min<std::size_t>(3, resolvedName.size()));
-  while (true) {
-    std::size_t end = std::min(rest.find('\\'), rest.size());
-    pieces.push_back(rest.substr(0, end));
-    if (end == rest.size()) break;
-    rest.remove_prefix(end + 1);
-  }
+  // The resolved name is "X:\" followed by its pieces, separated by "\"; each becomes a
+  // separator and a host name, mostly no longer than the piece.
+  std::string path;
+  path.reserve(root.size() + resolvedName.size());
+  path = root;
   int tries = 0;
-  Mapping mapping = MapFrom(root, pieces, 0, tries, site);
+  Mapping mapping = MapFrom(
+      path, std::string_view(resolvedName).substr(std::min<std::size_t>(3, resolvedName.size())),
+      tries, site);
   if (mapping.error != 0) RaiseError(mapping.error, site);
-  return mapping.host;
+  return path;
 }

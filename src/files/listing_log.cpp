@@ -17,14 +17,13 @@ bool AppendLogLine(const std::string& entryName, std::uint8_t fileNumber, LockWa
 }
 
 void WriteDelimitedLine(int channel, std::initializer_list<std::string_view> texts, CallSite site) {
-  // Nothing is escaped: a double quote or a comma inside a text goes out as it is.
-  std::string line;
+  // Nothing is escaped: a double quote or a comma inside a text goes out as it is. The pieces go
+  // to the channel one after the other, as the bytes of one line would.
+  std::string_view before = "\"";
   for (std::string_view text : texts) {
-    if (!line.empty()) line += ',';
-    line += '"';
-    line += text;
-    line += '"';
+    WriteBytes(channel, before, site);
+    WriteBytes(channel, text, site);
+    before = "\",\"";
   }
-  line += "\r\n";
-  WriteBytes(channel, line, site);
+  WriteBytes(channel, texts.size() == 0 ? "\r\n" : "\"\r\n", site);
 }

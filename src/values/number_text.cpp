@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "values/strings.h"
-
 namespace {
 
 constexpr int kShownDigits = 7;
@@ -120,5 +118,7 @@ std::string FormatInteger(std::int16_t value) {
 }
 
 std::string FileNumberText(std::uint8_t fileNumber) {
-  return StripLeadingBlanks(FormatInteger(fileNumber));
+  // FormatInteger's digits without its sign's blank: the digits alone.
+  char digits[3];
+  return std::string(digits, std::to_chars(digits, digits + sizeof digits, fileNumber).ptr);
 }

@@ -139,6 +139,44 @@ TEST_F(Channels, UnreadByteGivesTheLastByteAgain) {
   EXPECT_EQ(text, file);
 }
 
+// A number's record and buffer serve its next open again: nothing of the file before is left in
+// them, neither a record's bytes nor a read's place nor a record length.
+TEST_F(Channels, ANumberOpenedAgainKeepsNothingOfItsFileBefore) {
+  WriteHostFile(tree.Path("long"), "ABCDEFGH");
+  WriteHostFile(tree.Path("short"), "xyz");
+  OpenChannel(3, "long", OpenMode::Record, 8);
+  EXPECT_EQ(ReadRecordBytes(3, 0), 8u);
+  CloseChannel(3);
+  OpenChannel(3, "short", OpenMode::Record, 8);
+  EXPECT_EQ(ReadRecordBytes(3, 0), 3u);
+  EXPECT_EQ(FindChannel(3)->buffer, std::vector<std::uint8_t>({'x', 'y', 'z', 0, 0, 0, 0, 0}));
+  CloseChannel(3);
+  OpenChannel(3, "long", OpenMode::Record, 2);
+  EXPECT_EQ(ReadRecordBytes(3, 2), 2u);
+  EXPECT_EQ(FindChannel(3)->buffer, std::vector<std::uint8_t>({'C', 'D'}));
+  CloseChannel(3);
+  OpenChannel(3, "long", OpenMode::Read);
+  EXPECT_EQ(ReadByte(3), 'A');
+  CloseChannel(3);
+  WriteThrough("long", OpenMode::Write, "ab");
+  WriteThrough("long", OpenMode::Append, "c");
+  EXPECT_EQ(ReadHostFile(tree.Path("long")), "abc");
+}
+
+// Which numbers are open is looked at across the whole range of numbers.
+TEST_F(Channels, AFileOpenOnAnyNumberIsOpen) {
+  WriteHostFile(tree.Path("a"), "");
+  for (int number : {1, 63, 64, 65, 130, 255}) {
+    OpenChannel(number, "a", OpenMode::Read);
+    EXPECT_TRUE(AnyChannelOpen()) << number;
+    EXPECT_EQ(RaisedError([] { OpenChannel(2, "a", OpenMode::Append); }), 55) << number;
+    CloseChannel(number);
+    EXPECT_FALSE(AnyChannelOpen()) << number;
+  }
+  OpenChannel(2, "a", OpenMode::Append);
+  EXPECT_TRUE(IsChannelOpen(2));
+}
+
 TEST_F(Channels, WriteModeReplacesTheContentsOnlyOnceBytesAreWritten) {
   WriteHostFile(tree.Path("default.pth"), "c:\\a rather long old path\\\r\nsecond line\r\n");
   WriteThrough("default.pth", OpenMode::Write, "");
@@ -162,6 +200,21 @@ TEST_F(Channels, WriteModePassesTextOnIn512BytePieces) {
   // The first 512 bytes stand over the old ones; the rest of the old ones goes at the close.
   EXPECT_EQ(ReadHostFile(tree.Path("big")), text.substr(0, 512) + old.substr(512));
   for (int i = 513; i < 1300; ++i) WriteByte(1, text[i]);
+  CloseChannel(1);
+  EXPECT_EQ(ReadHostFile(tree.Path("big")), text);
+}
+
+// WriteBytes fills the buffer to its end, and passes it on only when the next byte comes, as
+// WriteByte does: a piece that fills it and one that goes across two buffers.
+TEST_F(Channels, WriteBytesPassesTextOnAsWriteByteDoes) {
+  std::string text;
+  for (int i = 0; i < 1300; ++i) text += char('0' + i % 10);
+  OpenChannel(1, "big", OpenMode::Write);
+  WriteBytes(1, std::string_view(text).substr(0, 100));
+  WriteBytes(1, std::string_view(text).substr(100, 412));
+  EXPECT_EQ(ReadHostFile(tree.Path("big")), "");
+  WriteBytes(1, std::string_view(text).substr(512));
+  EXPECT_EQ(ReadHostFile(tree.Path("big")), text.substr(0, 1024));
   CloseChannel(1);
   EXPECT_EQ(ReadHostFile(tree.Path("big")), text);
 }

@@ -43,13 +43,13 @@ HostOpen PlainFile(int handle) {
 HostOpen OpenHostFile(const std::string& path, HostAccess access, bool lock) {
   HostLocation at = LocateHostPath(path);
   int handle = RetryInterrupted(
-      [&] { return openat(at.directory, at.path.c_str(), AccessFlags(access) | kOpenFlags); });
+      [&] { return openat(at.directory, at.path, AccessFlags(access) | kOpenFlags); });
   if (handle < 0) {
     // A pipe without a reader refuses a write-only open as a missing device would; it is no file
     // all the same, and refuses as a directory does.
     int error = errno;
     struct stat status;
-    if (RetryInterrupted([&] { return fstatat(at.directory, at.path.c_str(), &status, 0); }) == 0 &&
+    if (RetryInterrupted([&] { return fstatat(at.directory, at.path, &status, 0); }) == 0 &&
         !S_ISREG(status.st_mode)) {
       error = EISDIR;
     }
@@ -74,7 +74,7 @@ HostOpen LockHostFile(int handle) {
 HostCondition CreateHostFile(const std::string& path) {
   HostLocation at = LocateHostPath(path);
   int handle = RetryInterrupted(
-      [&] { return openat(at.directory, at.path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666); });
+      [&] { return openat(at.directory, at.path, O_WRONLY | O_CREAT | kOpenFlags, 0666); });
   if (handle < 0) return ConditionOfOpenError(errno);
   close(handle);
   return HostCondition::None;

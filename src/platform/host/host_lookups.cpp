@@ -61,9 +61,8 @@ struct RememberedLookup {
   std::string directory;
   char key;
   DirectoryStamp stamp;  // the directory's identity; its times count where it is not watched
-  int watch = -1;        // the directory's watch, whose events keep `names` up to date
-  std::vector<std::string> names;
-  std::vector<std::string> converted{};  // what the caller made of `names`, or empty
+  int watch = -1;        // the directory's watch, whose events keep the names up to date
+  HostEntries entries;   // the names, and what the caller made of them, or none
 };
 
 // The log is opened afresh for every entry shown; a handful of lookups covers every name a run
@@ -156,9 +155,9 @@ void TakeDirectoryEvent(const inotify_event& event) {
     if (lookup.watch != event.wd || !MayMatch(name, lookup.key)) continue;
     // Each event is applied as it stands, in order: one that a scan has already seen changes
     // nothing, and the last one of a name leaves what the directory holds.
-    std::erase(lookup.names, name);
-    if (added) lookup.names.push_back(name);
-    lookup.converted.clear();
+    std::erase(lookup.entries.names, name);
+    if (added) lookup.entries.names.push_back(name);
+    lookup.entries.converted.clear();
   }
 }
 
@@ -214,13 +213,13 @@ void Remember(RememberedLookup lookup) {
 const RememberedLookup* StillRemembered(const std::string& directory, char key) {
   auto found = std::find_if(
       gRememberedLookups.begin(), gRememberedLookups.end(),
-      [&](const RememberedLookup& old) { return old.directory == directory && old.key == key; });
+      [&](const RememberedLookup& old) { return old.key == key && old.directory == directory; });
   if (found == gRememberedLookups.end()) return nullptr;
   // Drive C: is reached through the handle of its directory: the same directory every time.
   if (found->watch >= 0 && IsStartDirectory(directory)) return &*found;
   HostLocation at = LocateHostPath(directory);
   struct stat status;
-  if (RetryInterrupted([&] { return fstatat(at.directory, at.path.c_str(), &status, 0); }) != 0) {
+  if (RetryInterrupted([&] { return fstatat(at.directory, at.path, &status, 0); }) != 0) {
     return nullptr;
   }
   DirectoryStamp stamp = StampOf(status);
@@ -243,17 +242,19 @@ ssize_t ReadEntries(int handle, char* buffer, std::size_t size, LookupFaults* fa
   return getdents64(handle, buffer, size);
 }
 
-// The names in the open directory `handle` that may match `first`, read to its end; a read that
-// fails is the failure, what came before it counts for nothing.
-HostEntries ScanEntries(int handle, char first, LookupFaults* faults) {
-  HostEntries found;
+// The names in the open directory `handle` that may match `first`, read to its end, into
+// `found`; a read that fails is the failure, what came before it counts for nothing.
+void ScanEntries(int handle, char first, LookupFaults* faults, HostEntries& found) {
   alignas(dirent64) char buffer[32768];
   for (;;) {
     ssize_t got = ReadEntries(handle, buffer, sizeof buffer, faults);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     // A directory removed while it is read has come to its end.
-    if (got < 0 && errno != ENOENT) return {{}, ConditionOfHostError(errno)};
-    if (got <= 0) return found;
+    if (got < 0 && errno != ENOENT) {
+      found = {{}, ConditionOfHostError(errno)};
+      return;
+    }
+    if (got <= 0) return;
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
       if (MayMatch(entry->d_name, first)) found.names.emplace_back(entry->d_name);
@@ -290,42 +291,44 @@ bool FirstRead(const std::string& directory, char key) {
   return true;
 }
 
-// Reads the directory afresh, and remembers what it holds where that can be kept exact: with
-// its watch, else with its settled times. A directory's first read takes no watch and remembers
-// nothing, where watches can be had: the next lookup reads it again, watched.
-HostEntries ReadDirectory(const std::string& directory, char first, LookupFaults* faults) {
+// Reads the directory afresh into `found`, and remembers what it holds where that can be kept
+// exact: with its watch, else with its settled times. A directory's first read takes no watch
+// and remembers nothing, where watches can be had: the next lookup reads it again, watched.
+void ReadDirectory(const std::string& directory, char first, LookupFaults* faults,
+                   HostEntries& found) {
+  found = {};
   // The clock is read first: times that are settled now are settled for every later change.
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   HostLocation at = LocateHostPath(directory);
   int handle = RetryInterrupted([&] {
-    return openat(at.directory, at.path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    return openat(at.directory, at.path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   });
   if (handle < 0) {
     HostCondition condition = ConditionOfHostError(errno);
-    return {{}, IsDriveFailure(condition) ? condition : HostCondition::None};
+    if (IsDriveFailure(condition)) found.failure = condition;
+    return;
   }
   struct stat status;
   if (RetryInterrupted([&] { return fstat(handle, &status); }) != 0) {
-    HostCondition condition = ConditionOfHostError(errno);
+    found.failure = ConditionOfHostError(errno);
     close(handle);
-    return {{}, condition};
+    return;
   }
   bool remembering =
       gRemembering && !(DirectoryWatches() >= 0 && FirstRead(directory, LookupKey(first)));
   // The watch comes before the read, so that no change between the two goes unseen.
   int watch = remembering ? WatchDirectory(handle, faults) : -1;
-  HostEntries found = ScanEntries(handle, first, faults);
+  ScanEntries(handle, first, faults, found);
   close(handle);
   if (found.failure != HostCondition::None) {
     DropUnusedWatch(watch);
-    return found;
+    return;
   }
   DirectoryStamp stamp = StampOf(status);
   if (remembering && (watch >= 0 || Settled(stamp, now))) {
-    Remember({directory, LookupKey(first), stamp, watch, found.names});
+    Remember({directory, LookupKey(first), stamp, watch, {found.names}});
   }
-  return found;
 }
 
 }  // namespace
@@ -353,15 +356,17 @@ void ForgetHostLookups() {
 // read of the watches' events and a look at the directory's identity (or its times, where it is
 // not watched) instead of a read of all its entries, however big the directory and however often
 // others change it.
-HostEntries HostEntriesLike(const std::string& directory, char first, LookupFaults* faults) {
+const HostEntries& HostEntriesLike(const std::string& directory, char first, HostEntries& read,
+                                   LookupFaults* faults) {
   if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
   if (gRemembering) {
     if (DirectoryWatches() >= 0) TakeDirectoryEvents();
     if (const RememberedLookup* lookup = StillRemembered(directory, LookupKey(first))) {
-      return {lookup->names, HostCondition::None, lookup->converted};
+      return lookup->entries;
     }
   }
-  return ReadDirectory(directory, first, faults);
+  ReadDirectory(directory, first, faults, read);
+  return read;
 }
 
 void KeepConvertedNames(const std::string& directory, char first, const HostEntries& entries,
@@ -369,8 +374,8 @@ void KeepConvertedNames(const std::string& directory, char first, const HostEntr
   if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
   for (RememberedLookup& lookup : gRememberedLookups) {
     if (lookup.directory == directory && lookup.key == LookupKey(first) &&
-        lookup.names == entries.names && converted.size() == entries.names.size()) {
-      lookup.converted = std::move(converted);
+        lookup.entries.names == entries.names && converted.size() == entries.names.size()) {
+      lookup.entries.converted = std::move(converted);
       return;
     }
   }

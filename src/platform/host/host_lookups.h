@@ -38,8 +38,10 @@ struct LookupFaults {
 // where it cannot be watched (no watches, or none left), while its identity and times stay as
 // they were, once those times are at least the settled age old: younger times could still be
 // stamped again unchanged (file systems stamp times in steps of up to two seconds).
-HostEntries HostEntriesLike(const std::string& directory, char first,
-                            LookupFaults* faults = nullptr);
+// The answer is the remembered lookup's own entries, good until the next lookup or
+// ForgetHostLookups, or else `read`, which holds what a read found.
+const HostEntries& HostEntriesLike(const std::string& directory, char first, HostEntries& read,
+                                   LookupFaults* faults = nullptr);
 
 // Keeps `converted`, one text for each of `entries.names`, with the remembered lookup of
 // `directory` and `first` while it holds those names: the lookups give it back with them until a

@@ -51,22 +51,31 @@ bool DriveExists(char drive) {
   return FindDrive(drive) != nullptr;
 }
 
-HostCondition DriveRoot(char drive, std::string& root) {
+HostCondition DriveRoot(char drive, std::string_view& root) {
   const Drive* found = FindDrive(drive);
   if (found == nullptr) return HostCondition::NoSuchDrive;
   if (found->kind == DriveKind::NoMedium) return HostCondition::NotReady;
-  root = found->kind == DriveKind::StartDirectory ? StartDirectoryPath() : "/";
+  root = found->kind == DriveKind::StartDirectory ? std::string_view(StartDirectoryPath()) : "/";
   return HostCondition::None;
 }
 
-std::string JoinHostPath(const std::string& directory, const std::string& name) {
-  return directory.back() == '/' ? directory + name : directory + "/" + name;
+std::string JoinHostPath(const std::string& directory, std::string_view name) {
+  std::string path;
+  path.reserve(directory.size() + 1 + name.size());
+  path = directory;
+  AppendHostName(path, name);
+  return path;
+}
+
+void AppendHostName(std::string& path, std::string_view name) {
+  if (path.back() != '/') path += '/';
+  path += name;
 }
 
 HostEntryKind KindOfHostEntry(const std::string& path) {
   HostLocation at = LocateHostPath(path);
   struct stat status;
-  if (RetryInterrupted([&] { return fstatat(at.directory, at.path.c_str(), &status, 0); }) == 0) {
+  if (RetryInterrupted([&] { return fstatat(at.directory, at.path, &status, 0); }) == 0) {
     return S_ISREG(status.st_mode)   ? HostEntryKind::File
            : S_ISDIR(status.st_mode) ? HostEntryKind::Directory
                                      : HostEntryKind::Other;
@@ -74,9 +83,8 @@ HostEntryKind KindOfHostEntry(const std::string& path) {
   if (errno == ENOENT || errno == ELOOP) {
     // A link whose target is missing, or that leads round in a circle, is there but leads
     // nowhere.
-    return RetryInterrupted([&] {
-             return fstatat(at.directory, at.path.c_str(), &status, AT_SYMLINK_NOFOLLOW);
-           }) == 0
+    return RetryInterrupted(
+               [&] { return fstatat(at.directory, at.path, &status, AT_SYMLINK_NOFOLLOW); }) == 0
                ? HostEntryKind::DanglingLink
                : HostEntryKind::Missing;
   }

@@ -18,12 +18,16 @@ void SetStartDirectory(const std::string& hostDir);
 // Whether `drive` (an upper-case letter) is one of the system's drives.
 bool DriveExists(char drive);
 
-// Sets `root` to the host directory at the root of `drive` (an upper-case letter) and gives
-// None; NotReady for a drive with no medium in it, NoSuchDrive for a letter with no drive.
-HostCondition DriveRoot(char drive, std::string& root);
+// Sets `root` to the host directory at the root of `drive` (an upper-case letter), good until
+// drive C: is made another directory, and gives None; NotReady for a drive with no medium in it,
+// NoSuchDrive for a letter with no drive.
+HostCondition DriveRoot(char drive, std::string_view& root);
 
 // `name` inside host directory `directory`.
-std::string JoinHostPath(const std::string& directory, const std::string& name);
+std::string JoinHostPath(const std::string& directory, std::string_view name);
+
+// Makes the host directory `path` the path of `name` inside it, as JoinHostPath gives it.
+void AppendHostName(std::string& path, std::string_view name);
 
 // What a host path is, following links.
 enum class HostEntryKind {

@@ -47,14 +47,15 @@ const std::string& StartDirectoryPath() {
 HostLocation LocateHostPath(const std::string& path) {
   const StartDirectoryRecord& start = StartDirectory();
   if (start.handle < 0 || path.compare(0, start.path.size(), start.path) != 0) {
-    return {AT_FDCWD, path};
+    return {AT_FDCWD, path.c_str()};
   }
   if (path.size() == start.path.size()) return {start.handle, "."};
   std::size_t rest = start.path.back() == '/' ? start.path.size() : start.path.size() + 1;
-  if (start.path.back() != '/' && path[start.path.size()] != '/') return {AT_FDCWD, path};
-  return {start.handle, path.substr(rest)};
+  if (start.path.back() != '/' && path[start.path.size()] != '/') return {AT_FDCWD, path.c_str()};
+  return {start.handle, path.c_str() + rest};
 }
 
 bool IsStartDirectory(const std::string& path) {
-  return StartDirectory().handle >= 0 && path == StartDirectory().path;
+  const StartDirectoryRecord& start = StartDirectory();
+  return start.handle >= 0 && path == start.path;
 }

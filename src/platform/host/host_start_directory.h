@@ -15,10 +15,11 @@ const std::string& StartDirectoryPath();
 // Where the host calls reach a host path from: a path inside drive C: through the handle of its
 // directory, relative to it, so that drive C: stays that directory whatever its path names later
 // (a directory mounted over it, or made anew where it was moved away); any other path as it
-// stands, from the current directory (AT_FDCWD).
+// stands, from the current directory (AT_FDCWD). `path` lies inside the path given, or is ".",
+// and is good while the path given is.
 struct HostLocation {
   int directory;
-  std::string path;
+  const char* path;
 };
 HostLocation LocateHostPath(const std::string& path);
 

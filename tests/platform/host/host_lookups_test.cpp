@@ -28,7 +28,8 @@ Names Sorted(Names names) {
 
 // The names a lookup found, sorted; a failed lookup fails the test.
 Names Lookup(const std::string& directory, char first, LookupFaults* faults = nullptr) {
-  HostEntries entries = HostEntriesLike(directory, first, faults);
+  HostEntries read;
+  const HostEntries& entries = HostEntriesLike(directory, first, read, faults);
   EXPECT_EQ(entries.failure, HostCondition::None) << directory;
   return Sorted(entries.names);
 }
@@ -72,7 +73,8 @@ TEST(HostLookups, AFailedReadOfTheDirectoryIsNeverTheAnswer) {
   };
   for (const Case& c : cases) {
     LookupFaults faults{c.reads, 0};
-    HostEntries entries = HostEntriesLike(data, 'D', &faults);
+    HostEntries read;
+    const HostEntries& entries = HostEntriesLike(data, 'D', read, &faults);
     EXPECT_EQ(entries.failure, c.failure) << c.reads.size();
     if (c.failure == HostCondition::None) {
       EXPECT_EQ(Sorted(entries.names), all);

@@ -9,7 +9,7 @@
 #include "support/test_support.h"
 
 TEST(HostPaths, Drives) {
-  std::string root;
+  std::string_view root;
   EXPECT_EQ(DriveRoot('A', root), HostCondition::NotReady);
   EXPECT_EQ(DriveRoot('B', root), HostCondition::NotReady);
   EXPECT_EQ(DriveRoot('Q', root), HostCondition::NoSuchDrive);
