@@ -160,3 +160,6 @@ std::string MasterFile(int count, const std::vector<MasterEntry>& entries);
 std::string MakeTempDirectory();
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
+// The text of /proc/<pid>/<name>, "" once the process has gone (also while it is being read,
+// where a stream would throw).
+std::string ProcessFileText(pid_t pid, const char* name);

@@ -1,10 +1,11 @@
 // The waits: the program's progress and its waits read from /proc, never a deadline.
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -28,8 +29,7 @@ long long IoCount(pid_t pid, const std::string& name) {
 // The processor time the program has used, in clock ticks, and whether it is ready to run (and
 // only waits for a processor); -1 once it has gone.
 long long ProcessorTime(pid_t pid, bool& runnable) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string text = ProcessFileText(pid, "stat");
   std::size_t close = text.rfind(')');
   runnable = false;
   if (close == std::string::npos) return -1;
@@ -62,6 +62,19 @@ bool BlockedWithoutLimit(pid_t pid) {
 }
 
 }  // namespace
+
+std::string ProcessFileText(pid_t pid, const char* name) {
+  std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string text;
+  char bytes[4096];
+  ssize_t got;
+  while ((got = read(fd, bytes, sizeof bytes)) > 0)
+    text.append(bytes, static_cast<std::size_t>(got));
+  close(fd);
+  return got < 0 ? "" : text;
+}
 
 long long BytesRead(pid_t pid) {
   return IoCount(pid, "rchar:");
@@ -158,8 +171,7 @@ bool WaitForExit(TerminalRun& run, int ms) {
 bool WaitForStop(TerminalRun& run, int ms) {
   ProgressWatch watch = WatchProgress(run, ms);
   for (;;) {
-    std::ifstream stat("/proc/" + std::to_string(run.pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text = ProcessFileText(run.pid, "stat");
     std::size_t close = text.rfind(')');
     if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') {
       Pump(run, 20);

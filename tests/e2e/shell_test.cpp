@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <fstream>
 #include <string>
 
 #include "e2e/pty_harness.h"
@@ -19,8 +18,7 @@ pid_t ProgramOfShell(TerminalRun& run) {
   while (dirent* entry = readdir(proc)) {
     std::string pid = entry->d_name;
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text = ProcessFileText(std::stoi(pid), "stat");
     // pid (comm) state ppid ...
     std::size_t close = text.rfind(')');
     if (close == std::string::npos || text.find("(kavorin)") == std::string::npos) continue;
@@ -53,8 +51,7 @@ pid_t WaitForProgramOfShell(TerminalRun& run) {
 
 // The state of process `pid` as /proc tells it ('R', 'S', 'T', 'Z' ...); 0 once it has gone.
 char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::string text = ProcessFileText(pid, "stat");
   std::size_t close = text.rfind(')');
   return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : 0;
 }
