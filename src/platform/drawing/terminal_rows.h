@@ -4,13 +4,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "console/screen_record.h"
 #include "platform/drawing/terminal_drawing.h"
 
 inline bool SameCell(const ScreenCell& a, const ScreenCell& b) {
-  return a.code == b.code && a.attribute == b.attribute;
+  // Both bytes at once: a cell is its code and its colour, nothing between them.
+  static_assert(sizeof(ScreenCell) == 2);
+  std::uint16_t first;
+  std::uint16_t second;
+  std::memcpy(&first, &a, sizeof first);
+  std::memcpy(&second, &b, sizeof second);
+  return first == second;
 }
 // A space or byte 0: both show as a blank.
 inline bool IsBlank(const ScreenCell& cell) {
