@@ -91,12 +91,13 @@ void LogEntry(TextScreen& screen, Keyboard& keyboard, const MasterRecord& entry)
 // page wait.
 void ListEntries(TextScreen& screen, Keyboard& keyboard, float limit) {
   std::int16_t pageCounter = 0;
+  MasterRecord entry;  // filled again for every entry, in the same storage
   for (float entryCounter = 1.0f; !(entryCounter > limit); entryCounter += 1.0f) {
     // The counter holds whole numbers only, so that the conversion is exact.
     auto recordNumber = static_cast<std::int32_t>(entryCounter + 1.0f);
     ShowScreenBeforeFiles(screen, keyboard);
     ReadRecord(kDirectoryChannelNumber, recordNumber);
-    MasterRecord entry = RecordFields(kDirectoryChannelNumber);
+    CopyRecordFields(kDirectoryChannelNumber, entry);
     if (FirstCharCode(entry.entryName) == 0) return;
     WriteEntryRow(screen, entryCounter, entry);
     LogEntry(screen, keyboard, entry);
