@@ -195,13 +195,15 @@ bool IsActingCode(std::uint8_t code) {
 std::size_t RunNotBelow(const char* at, const char* end, std::uint8_t limit) {
   constexpr std::uint64_t kEveryByte = 0x0101010101010101;
   constexpr std::uint64_t kTopBits = 0x8080808080808080;
-  const char* from = at;
-  while (end - at >= 8) {
+  auto anyBelow = [limit](const char* eight) {
     std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    if (((word - kEveryByte * limit) & ~word & kTopBits) != 0) break;
-    at += 8;
-  }
+    std::memcpy(&word, eight, sizeof word);
+    return ((word - kEveryByte * limit) & ~word & kTopBits) != 0;
+  };
+  const char* from = at;
+  while (end - at >= 8 && !anyBelow(at)) at += 8;
+  // The last bytes of a run of eight or more: the eight that end it, looked at again in part.
+  if (at != end && end - at < 8 && end - from >= 8 && !anyBelow(end - 8)) at = end;
   while (at != end && static_cast<std::uint8_t>(*at) >= limit) ++at;
   return static_cast<std::size_t>(at - from);
 }
@@ -302,7 +304,7 @@ void WriteNumber(TextScreen& screen, std::string_view numberText) {
 }
 
 void MoveToColumn(TextScreen& screen, int n) {
-  int target = n >= 1 ? (n - 1) % kScreenColumns + 1 : 1;
+  int target = n >= 1 && n <= kScreenColumns ? n : n >= 1 ? (n - 1) % kScreenColumns + 1 : 1;
   if (CurrentColumn(screen) > target) LineEnd(screen);
   if (screen.outputRedirected) {
     if (screen.redirectColumn < target) {
