@@ -188,24 +188,54 @@ bool IsActingCode(std::uint8_t code) {
   return code < 32 && (kActingCodes >> code & 1) != 0;
 }
 
-// The number of bytes from `at` before the first one below `limit` (1 to 128), or to `end`. Eight
-// bytes are looked at together while they can be: with `limit` subtracted from every byte of the
-// word, the lowest byte below it gains a top bit it did not have, and when none is below, no byte
-// does.
+// True when a byte of the `Word` at `at` is below `limit` (1 to 128): with `limit` subtracted from
+// every byte of the word, the lowest byte below it gains a top bit it did not have, and when none
+// is below, no byte does.
+template <typename Word>
+bool AnyBelow(const char* at, std::uint8_t limit) {
+  constexpr auto kEveryByte = static_cast<Word>(0x0101010101010101);
+  constexpr auto kTopBits = static_cast<Word>(kEveryByte * 0x80);
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return ((word - kEveryByte * limit) & ~word & kTopBits) != 0;
+}
+
+// True when no byte of `bytes` is below `limit` (1 to 128). The bytes are looked at eight, or four,
+// together; the last word of a length that is no multiple of its size overlaps the one before.
+bool NoneBelow(std::string_view bytes, std::uint8_t limit) {
+  const char* at = bytes.data();
+  std::size_t size = bytes.size();
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      if (AnyBelow<std::uint64_t>(at + i, limit)) return false;
+    }
+    return !AnyBelow<std::uint64_t>(at + size - 8, limit);
+  }
+  if (size >= 4) {
+    return !AnyBelow<std::uint32_t>(at, limit) && !AnyBelow<std::uint32_t>(at + size - 4, limit);
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (static_cast<std::uint8_t>(at[i]) < limit) return false;
+  }
+  return true;
+}
+
+// The number of bytes from `at` before the first one below `limit`, or to `end`.
 std::size_t RunNotBelow(const char* at, const char* end, std::uint8_t limit) {
-  constexpr std::uint64_t kEveryByte = 0x0101010101010101;
-  constexpr std::uint64_t kTopBits = 0x8080808080808080;
-  auto anyBelow = [limit](const char* eight) {
-    std::uint64_t word;
-    std::memcpy(&word, eight, sizeof word);
-    return ((word - kEveryByte * limit) & ~word & kTopBits) != 0;
-  };
-  const char* from = at;
-  while (end - at >= 8 && !anyBelow(at)) at += 8;
-  // The last bytes of a run of eight or more: the eight that end it, looked at again in part.
-  if (at != end && end - at < 8 && end - from >= 8 && !anyBelow(end - 8)) at = end;
-  while (at != end && static_cast<std::uint8_t>(*at) >= limit) ++at;
-  return static_cast<std::size_t>(at - from);
+  auto size = static_cast<std::size_t>(end - at);
+  if (NoneBelow({at, size}, limit)) return size;
+  std::size_t run = 0;
+  while (static_cast<std::uint8_t>(at[run]) >= limit) ++run;
+  return run;
+}
+
+// Stores `length` codes from `at` in the cells from the cursor on, which hold them.
+void StoreCells(TextScreen& screen, const char* at, std::size_t length) {
+  const CellAttribute attribute = screen.attribute;
+  ScreenCell* cell = &screen.cells[screen.row - 1][screen.column - 1];
+  for (std::size_t i = 0; i < length; ++i) cell[i] = {static_cast<std::uint8_t>(at[i]), attribute};
+  MarkRowChanged(screen, screen.row);
+  screen.column += static_cast<int>(length);
 }
 
 // Stores the codes from `at` that are stored as they are, as far as the rest of the row holds
@@ -221,24 +251,51 @@ std::size_t StoreStretch(TextScreen& screen, const char* at, const char* end) {
     stop += RunNotBelow(stop, last, 32);
   }
   auto length = static_cast<std::size_t>(stop - at);
-  if (length == 0) return 0;
-  const CellAttribute attribute = screen.attribute;
-  ScreenCell* cell = &screen.cells[screen.row - 1][screen.column - 1];
-  for (const char* code = at; code != stop; ++code) {
-    *cell++ = {static_cast<std::uint8_t>(*code), attribute};
-  }
-  MarkRowChanged(screen, screen.row);
-  screen.column += static_cast<int>(length);
+  if (length > 0) StoreCells(screen, at, length);
   return length;
+}
+
+void AppendRedirected(TextScreen& screen, const char* at, std::size_t length) {
+  screen.redirectedBytes.append(at, length);
+  screen.redirectColumn += static_cast<int>(length);
 }
 
 // Adds the codes from `at` that a redirected output takes as they are; gives how many.
 std::size_t AppendRedirectedStretch(TextScreen& screen, const char* at, const char* end) {
   std::size_t length = RunNotBelow(at, end, kCarriageReturn + 1);
-  if (length == 0) return 0;
-  screen.redirectedBytes.append(at, length);
-  screen.redirectColumn += static_cast<int>(length);
+  if (length > 0) AppendRedirected(screen, at, length);
   return length;
+}
+
+// The bytes one by one in effect: each stretch of codes that are stored as they are, as far as the
+// row holds them, or that a redirected output takes as they are, goes in at once; the code that
+// ends it goes alone.
+void WriteStretches(TextScreen& screen, std::string_view bytes) {
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at != end) {
+    std::size_t stretch = screen.outputRedirected ? AppendRedirectedStretch(screen, at, end)
+                                                  : StoreStretch(screen, at, end);
+    at += stretch;
+    if (stretch == 0) WriteCharacter(screen, static_cast<std::uint8_t>(*at++));
+  }
+}
+
+// WriteChars, with the common case of bytes that go in as they are, and all in the row, done at
+// once.
+inline void PutChars(TextScreen& screen, std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (screen.outputRedirected) {
+    if (NoneBelow(bytes, kCarriageReturn + 1)) {
+      AppendRedirected(screen, bytes.data(), bytes.size());
+      return;
+    }
+  } else if (bytes.size() <= static_cast<std::size_t>(kScreenColumns + 1 - screen.column) &&
+             NoneBelow(bytes, 32)) {
+    StoreCells(screen, bytes.data(), bytes.size());
+    return;
+  }
+  WriteStretches(screen, bytes);
 }
 
 // WriteCharacter, with a printable code that fits in the row stored at once, and one that a
@@ -279,27 +336,18 @@ void LineEnd(TextScreen& screen) {
 }
 
 void WriteChars(TextScreen& screen, std::string_view bytes) {
-  const char* at = bytes.data();
-  const char* const end = at + bytes.size();
-  while (at != end) {
-    // A stretch of codes that are stored as they are, as far as the row holds them, or that a
-    // redirected output takes as they are, goes in at once; the code that ends it goes alone.
-    std::size_t stretch = screen.outputRedirected ? AppendRedirectedStretch(screen, at, end)
-                                                  : StoreStretch(screen, at, end);
-    at += stretch;
-    if (stretch == 0) WriteCharacter(screen, static_cast<std::uint8_t>(*at++));
-  }
+  PutChars(screen, bytes);
 }
 
 void WriteText(TextScreen& screen, std::string_view text, bool lineEnd) {
   FitItem(screen, text.size());
-  WriteChars(screen, text);
+  PutChars(screen, text);
   if (lineEnd) LineEnd(screen);
 }
 
 void WriteNumber(TextScreen& screen, std::string_view numberText) {
   FitItem(screen, numberText.size() + 1);  // the blank behind the number belongs to the item
-  WriteChars(screen, numberText);
+  PutChars(screen, numberText);
   WriteCode(screen, ' ');
 }
 
