@@ -1,7 +1,9 @@
 #include "flow/listing.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 
 #include "console/console_terminal.h"
 #include "console/keyboard.h"
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int kEntriesPerPage = 15;
+constexpr std::size_t kTickerShown = 11;
 constexpr std::uint8_t kEscape = 27;
 
 constexpr char kListTitle[] = "                   List of Computrac Data on -->";
@@ -73,7 +76,8 @@ void WriteEntryRow(TextScreen& screen, float entryCounter, const MasterRecord& e
   MoveToColumn(screen, kFieldCountColumn);
   WriteNumber(screen, FormatInteger(entry.fieldCount));
   MoveToColumn(screen, kTickerColumn);
-  WriteText(screen, LeftPart(entry.ticker, 11), true);
+  // The ticker's first bytes, as LeftPart would give them, written from where they stand.
+  WriteText(screen, std::string_view(entry.ticker).substr(0, kTickerShown), true);
 }
 
 // Appends the entry's line to the log. The row stands on the screen while the line waits for the
