@@ -3,6 +3,7 @@
 #include "console/text_screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/screen_setup.h"
 
@@ -134,13 +135,14 @@ int CurrentColumn(const TextScreen& screen) {
   return screen.outputRedirected ? screen.redirectColumn : screen.column;
 }
 
-// The item starts on a fresh row when it does not fit in the rest of this one, unless the row is
-// still empty: an item longer than a row then wraps instead.
-void WriteItem(TextScreen& screen, const std::string& item) {
-  int left = kScreenColumns + 1 - CurrentColumn(screen);
-  int length = static_cast<int>(item.size());
-  if (length > 0 && length > left && CurrentColumn(screen) != 1) LineEnd(screen);
-  WriteChars(screen, item);
+// The item of `length` cells starts on a fresh row when it does not fit in the rest of this one,
+// unless the row is still empty: an item longer than a row then wraps instead.
+void FitItem(TextScreen& screen, std::size_t length) {
+  int column = CurrentColumn(screen);
+  if (length > 0 && column != 1 &&
+      static_cast<long long>(length) > kScreenColumns + 1 - static_cast<long long>(column)) {
+    LineEnd(screen);
+  }
 }
 
 // One byte of the error report: a teletype at the cursor that knows nothing of the viewport.
@@ -182,14 +184,127 @@ constexpr std::uint32_t kActingCodes = 1u << kBell | 1u << kTab | 1u << kLineFee
                                        1u << kCursorRight | 1u << kCursorLeft | 1u << kCursorUp |
                                        1u << kCursorDown;
 
+bool IsActingCode(std::uint8_t code) {
+  return code < 32 && (kActingCodes >> code & 1) != 0;
+}
+
+// True when a byte of the `Word` at `at` is below `limit` (1 to 128): with `limit` subtracted from
+// every byte of the word, the lowest byte below it gains a top bit it did not have, and when none
+// is below, no byte does.
+template <typename Word>
+bool AnyBelow(const char* at, std::uint8_t limit) {
+  constexpr auto kEveryByte = static_cast<Word>(0x0101010101010101);
+  constexpr auto kTopBits = static_cast<Word>(kEveryByte * 0x80);
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return ((word - kEveryByte * limit) & ~word & kTopBits) != 0;
+}
+
+// True when no byte of `bytes` is below `limit` (1 to 128). The bytes are looked at eight, or four,
+// together; the last word of a length that is no multiple of its size overlaps the one before.
+bool NoneBelow(std::string_view bytes, std::uint8_t limit) {
+  const char* at = bytes.data();
+  std::size_t size = bytes.size();
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      if (AnyBelow<std::uint64_t>(at + i, limit)) return false;
+    }
+    return !AnyBelow<std::uint64_t>(at + size - 8, limit);
+  }
+  if (size >= 4) {
+    return !AnyBelow<std::uint32_t>(at, limit) && !AnyBelow<std::uint32_t>(at + size - 4, limit);
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (static_cast<std::uint8_t>(at[i]) < limit) return false;
+  }
+  return true;
+}
+
+// The number of bytes from `at` before the first one below `limit`, or to `end`.
+std::size_t RunNotBelow(const char* at, const char* end, std::uint8_t limit) {
+  auto size = static_cast<std::size_t>(end - at);
+  if (NoneBelow({at, size}, limit)) return size;
+  std::size_t run = 0;
+  while (static_cast<std::uint8_t>(at[run]) >= limit) ++run;
+  return run;
+}
+
+// Stores `length` codes from `at` in the cells from the cursor on, which hold them.
+void StoreCells(TextScreen& screen, const char* at, std::size_t length) {
+  const CellAttribute attribute = screen.attribute;
+  ScreenCell* cell = &screen.cells[screen.row - 1][screen.column - 1];
+  for (std::size_t i = 0; i < length; ++i) cell[i] = {static_cast<std::uint8_t>(at[i]), attribute};
+  MarkRowChanged(screen, screen.row);
+  screen.column += static_cast<int>(length);
+}
+
+// Stores the codes from `at` that are stored as they are, as far as the rest of the row holds
+// them; gives how many.
+std::size_t StoreStretch(TextScreen& screen, const char* at, const char* end) {
+  if (screen.column > kScreenColumns) return 0;
+  auto room = static_cast<std::size_t>(kScreenColumns + 1 - screen.column);
+  const char* last = static_cast<std::size_t>(end - at) > room ? at + room : end;
+  // The control codes that do not act are stored like any other.
+  const char* stop = at + RunNotBelow(at, last, 32);
+  while (stop != last && !IsActingCode(static_cast<std::uint8_t>(*stop))) {
+    ++stop;
+    stop += RunNotBelow(stop, last, 32);
+  }
+  auto length = static_cast<std::size_t>(stop - at);
+  if (length > 0) StoreCells(screen, at, length);
+  return length;
+}
+
+void AppendRedirected(TextScreen& screen, const char* at, std::size_t length) {
+  screen.redirectedBytes.append(at, length);
+  screen.redirectColumn += static_cast<int>(length);
+}
+
+// Adds the codes from `at` that a redirected output takes as they are; gives how many.
+std::size_t AppendRedirectedStretch(TextScreen& screen, const char* at, const char* end) {
+  std::size_t length = RunNotBelow(at, end, kCarriageReturn + 1);
+  if (length > 0) AppendRedirected(screen, at, length);
+  return length;
+}
+
+// The bytes one by one in effect: each stretch of codes that are stored as they are, as far as the
+// row holds them, or that a redirected output takes as they are, goes in at once; the code that
+// ends it goes alone.
+void WriteStretches(TextScreen& screen, std::string_view bytes) {
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at != end) {
+    std::size_t stretch = screen.outputRedirected ? AppendRedirectedStretch(screen, at, end)
+                                                  : StoreStretch(screen, at, end);
+    at += stretch;
+    if (stretch == 0) WriteCharacter(screen, static_cast<std::uint8_t>(*at++));
+  }
+}
+
+// WriteChars, with the common case of bytes that go in as they are, and all in the row, done at
+// once.
+inline void PutChars(TextScreen& screen, std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (screen.outputRedirected) {
+    if (NoneBelow(bytes, kCarriageReturn + 1)) {
+      AppendRedirected(screen, bytes.data(), bytes.size());
+      return;
+    }
+  } else if (bytes.size() <= static_cast<std::size_t>(kScreenColumns + 1 - screen.column) &&
+             NoneBelow(bytes, 32)) {
+    StoreCells(screen, bytes.data(), bytes.size());
+    return;
+  }
+  WriteStretches(screen, bytes);
+}
+
 // WriteCharacter, with a printable code that fits in the row stored at once, and one that a
 // redirected output takes as it is added at once.
 inline void WriteCode(TextScreen& screen, std::uint8_t code) {
   if (screen.outputRedirected && code > kCarriageReturn) {
     screen.redirectedBytes += static_cast<char>(code);
     ++screen.redirectColumn;
-  } else if (!screen.outputRedirected && screen.column <= kScreenColumns &&
-             (code >= 32 || (kActingCodes >> code & 1) == 0)) {
+  } else if (!screen.outputRedirected && screen.column <= kScreenColumns && !IsActingCode(code)) {
     StoreCharacter(screen, code);
   } else {
     WriteCharacter(screen, code);
@@ -220,49 +335,24 @@ void LineEnd(TextScreen& screen) {
   }
 }
 
-void WriteChars(TextScreen& screen, const std::string& bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    // A stretch of codes that are stored as they are, as far as the row holds them, or that a
-    // redirected output takes as they are, goes in at once.
-    std::size_t end = at;
-    if (screen.outputRedirected) {
-      while (end < bytes.size() && static_cast<std::uint8_t>(bytes[end]) > kCarriageReturn) ++end;
-      screen.redirectedBytes.append(bytes, at, end - at);
-      screen.redirectColumn += static_cast<int>(end - at);
-    } else {
-      std::size_t room = screen.column <= kScreenColumns
-                             ? static_cast<std::size_t>(kScreenColumns + 1 - screen.column)
-                             : 0;
-      auto& cells = screen.cells[screen.row - 1];
-      const CellAttribute attribute = screen.attribute;
-      const int column = screen.column;
-      for (; end < bytes.size() && end - at < room; ++end) {
-        auto code = static_cast<std::uint8_t>(bytes[end]);
-        if (code < 32 && (kActingCodes >> code & 1) != 0) break;
-        cells[column - 1 + (end - at)] = {code, attribute};
-      }
-      if (end > at) {
-        MarkRowChanged(screen, screen.row);
-        screen.column += static_cast<int>(end - at);
-      }
-    }
-    if (end == at) WriteCode(screen, static_cast<std::uint8_t>(bytes[end++]));
-    at = end;
-  }
+void WriteChars(TextScreen& screen, std::string_view bytes) {
+  PutChars(screen, bytes);
 }
 
-void WriteText(TextScreen& screen, const std::string& text, bool lineEnd) {
-  WriteItem(screen, text);
+void WriteText(TextScreen& screen, std::string_view text, bool lineEnd) {
+  FitItem(screen, text.size());
+  PutChars(screen, text);
   if (lineEnd) LineEnd(screen);
 }
 
-void WriteNumber(TextScreen& screen, const std::string& numberText) {
-  WriteItem(screen, numberText + ' ');
+void WriteNumber(TextScreen& screen, std::string_view numberText) {
+  FitItem(screen, numberText.size() + 1);  // the blank behind the number belongs to the item
+  PutChars(screen, numberText);
+  WriteCode(screen, ' ');
 }
 
 void MoveToColumn(TextScreen& screen, int n) {
-  int target = n >= 1 ? (n - 1) % kScreenColumns + 1 : 1;
+  int target = n >= 1 && n <= kScreenColumns ? n : n >= 1 ? (n - 1) % kScreenColumns + 1 : 1;
   if (CurrentColumn(screen) > target) LineEnd(screen);
   if (screen.outputRedirected) {
     if (screen.redirectColumn < target) {

@@ -1,13 +1,15 @@
 #include "files/directory_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 #include "files/channels.h"
-#include "values/number_text.h"
 #include "values/strings.h"
 
 namespace {
@@ -34,15 +36,21 @@ FileChannel& RecordChannel(int number, const CallSite& site) {
 template <std::size_t N>
 std::array<std::uint8_t, N> FieldBytes(const FileChannel& channel, std::size_t at) {
   std::array<std::uint8_t, N> bytes{};
-  for (std::size_t i = 0; i < N && at + i < channel.buffer.size(); ++i) {
-    bytes[i] = channel.buffer[at + i];
+  const std::vector<std::uint8_t>& buffer = channel.buffer;
+  if (at + N <= buffer.size()) {
+    std::memcpy(bytes.data(), buffer.data() + at, N);
+  } else {
+    for (std::size_t i = 0; at + i < buffer.size(); ++i) bytes[i] = buffer[at + i];
   }
   return bytes;
 }
 
-std::string FieldText(const FileChannel& channel, std::size_t at) {
+// A text field into `text`. A string that holds a field already, as one of a record filled
+// before does, has the bytes copied over its own.
+void CopyFieldText(const FileChannel& channel, std::size_t at, std::string& text) {
+  if (text.size() != kTextFieldLength) text.assign(kTextFieldLength, '\0');
   std::array<std::uint8_t, kTextFieldLength> bytes = FieldBytes<kTextFieldLength>(channel, at);
-  return std::string(bytes.begin(), bytes.end());
+  std::memcpy(text.data(), bytes.data(), kTextFieldLength);
 }
 
 }  // namespace
@@ -67,18 +75,20 @@ void ReadRecord(int channel, std::int32_t recordNumber, CallSite site) {
   std::fill(file.buffer.begin() + static_cast<std::ptrdiff_t>(done), file.buffer.end(), 0);
 }
 
-MasterRecord RecordFields(int channel, CallSite site) {
+void CopyRecordFields(int channel, MasterRecord& record, CallSite site) {
   const FileChannel& file = RecordChannel(channel, site);
-  MasterRecord record;
   record.fileNumber = FieldBytes<1>(file, kFileNumberAt)[0];
   record.fieldCount = FieldBytes<1>(file, kFieldCountAt)[0];
-  record.entryName = FieldText(file, kEntryNameAt);
+  CopyFieldText(file, kEntryNameAt, record.entryName);
   record.startDate = FieldBytes<4>(file, kStartDateAt);
   record.endDate = FieldBytes<4>(file, kEndDateAt);
-  record.ticker = FieldText(file, kTickerAt);
-  return record;
+  CopyFieldText(file, kTickerAt, record.ticker);
 }
 
 std::string DataFileName(std::uint8_t fileNumber) {
-  return Concat(Concat("F", FileNumberText(fileNumber)), ".dat");
+  // "F", the digits of FileNumberText, ".dat": at most eight bytes, built in place.
+  char name[8] = {'F'};
+  char* end = std::to_chars(name + 1, name + 4, fileNumber).ptr;
+  std::memcpy(end, ".dat", 4);
+  return std::string(name, end + 4);
 }

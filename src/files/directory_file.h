@@ -32,8 +32,10 @@ float OpenDirectoryFile(const std::string& dataPath);
 // the host refuses the read. Every error carries `site`, the call that asked for the record.
 void ReadRecord(int channel, std::int32_t recordNumber, CallSite site = CallSite::current());
 
-// The entry fields of the record in the buffer of `channel`. Fails with 52 or 54 as ReadRecord.
-MasterRecord RecordFields(int channel, CallSite site = CallSite::current());
+// Puts the entry fields of the record in the buffer of `channel` into `record`. Its strings keep
+// their storage, so that one record filled entry after entry allocates nothing after the first.
+// Fails with 52 or 54 as ReadRecord.
+void CopyRecordFields(int channel, MasterRecord& record, CallSite site = CallSite::current());
 
 // The name of an entry's data file: "F", the file number in decimal, ".dat" ("F7.dat").
 std::string DataFileName(std::uint8_t fileNumber);

@@ -1,7 +1,9 @@
 #include "flow/listing.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 
 #include "console/console_terminal.h"
 #include "console/keyboard.h"
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int kEntriesPerPage = 15;
+constexpr std::size_t kTickerShown = 11;
 constexpr std::uint8_t kEscape = 27;
 
 constexpr char kListTitle[] = "                   List of Computrac Data on -->";
@@ -73,7 +76,8 @@ void WriteEntryRow(TextScreen& screen, float entryCounter, const MasterRecord& e
   MoveToColumn(screen, kFieldCountColumn);
   WriteNumber(screen, FormatInteger(entry.fieldCount));
   MoveToColumn(screen, kTickerColumn);
-  WriteText(screen, LeftPart(entry.ticker, 11), true);
+  // The ticker's first bytes, as LeftPart would give them, written from where they stand.
+  WriteText(screen, std::string_view(entry.ticker).substr(0, kTickerShown), true);
 }
 
 // Appends the entry's line to the log. The row stands on the screen while the line waits for the
@@ -91,12 +95,13 @@ void LogEntry(TextScreen& screen, Keyboard& keyboard, const MasterRecord& entry)
 // page wait.
 void ListEntries(TextScreen& screen, Keyboard& keyboard, float limit) {
   std::int16_t pageCounter = 0;
+  MasterRecord entry;  // filled again for every entry, in the same storage
   for (float entryCounter = 1.0f; !(entryCounter > limit); entryCounter += 1.0f) {
     // The counter holds whole numbers only, so that the conversion is exact.
     auto recordNumber = static_cast<std::int32_t>(entryCounter + 1.0f);
     ShowScreenBeforeFiles(screen, keyboard);
     ReadRecord(kDirectoryChannelNumber, recordNumber);
-    MasterRecord entry = RecordFields(kDirectoryChannelNumber);
+    CopyRecordFields(kDirectoryChannelNumber, entry);
     if (FirstCharCode(entry.entryName) == 0) return;
     WriteEntryRow(screen, entryCounter, entry);
     LogEntry(screen, keyboard, entry);

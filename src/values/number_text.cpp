@@ -1,7 +1,6 @@
 #include "values/number_text.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -83,21 +82,26 @@ void AppendPositionalForm(const ShownDigits& shown, std::string& text) {
   }
 }
 
+// The sign position and the decimal digits of `magnitude`, built in place and made a string once.
+std::string SignedDigits(char sign, std::int32_t magnitude) {
+  char text[12] = {sign};
+  return std::string(text, std::to_chars(text + 1, text + sizeof text, magnitude).ptr);
+}
+
 }  // namespace
 
 std::string FormatSingle(float value) {
   if (value == 0.0f) return " 0";
-  std::string text(1, value < 0.0f ? '-' : ' ');
+  char sign = value < 0.0f ? '-' : ' ';
   float magnitude = value < 0.0f ? -value : value;
-  if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
+  if (magnitude < 1e7f) {
     // A whole number of at most 7 digits is shown as it is, with no rounding to do: the common
-    // case of record numbers and dates, without the long way through 16 digits.
-    char digits[8];
-    text.append(
-        digits,
-        std::to_chars(digits, digits + sizeof digits, static_cast<std::int32_t>(magnitude)).ptr);
-    return text;
+    // case of record numbers and dates, without the long way through 16 digits. Below 10^7 the
+    // cut-off whole part comes back exactly, so it equals the magnitude only for a whole number.
+    auto whole = static_cast<std::int32_t>(magnitude);
+    if (static_cast<float>(whole) == magnitude) return SignedDigits(sign, whole);
   }
+  std::string text(1, sign);
   ShownDigits shown = RoundToShownDigits(magnitude);
   if (shown.exponent > kShownDigits || shown.exponent < -kShownDigits ||
       shown.count + shown.exponent > kShownDigits) {
@@ -109,12 +113,7 @@ std::string FormatSingle(float value) {
 }
 
 std::string FormatInteger(std::int16_t value) {
-  char digits[8];
-  int magnitude = value < 0 ? -int{value} : int{value};
-  char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
-  std::string text(1, value < 0 ? '-' : ' ');
-  text.append(digits, end);
-  return text;
+  return SignedDigits(value < 0 ? '-' : ' ', value < 0 ? -int{value} : int{value});
 }
 
 std::string FileNumberText(std::uint8_t fileNumber) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "console/screen_setup.h"
 #include "support/screen_dump.h"
 
@@ -254,6 +256,43 @@ TEST(TextScreen, MoveToColumn) {
     EXPECT_EQ(ScreenRows(screen)[0], row1 + std::string(80 - row1.size(), '.')) << c.n;
     EXPECT_EQ(ScreenRows(screen)[1], row2 + std::string(80 - row2.size(), '.')) << c.n;
     EXPECT_EQ(CursorOf(screen), c.end) << c.n << " after " << c.before;
+  }
+}
+
+// Writing bytes together takes shortcuts for runs of plain bytes; the result must be that of
+// writing them one by one. Items of up to 20 bytes with one other byte anywhere in them (acting
+// and plain control codes, and bytes at and around 128 plus them), from columns near the row's
+// end, on the screen and redirected.
+TEST(TextScreen, BytesWrittenTogetherActAsWrittenOneByOne) {
+  const std::uint8_t odd[] = {0, 7, 9, 13, 14, 27, 31, 32, 141, 159, 160, 255};
+  auto same = [](const TextScreen& a, const TextScreen& b) {
+    return std::memcmp(&a.cells, &b.cells, sizeof a.cells) == 0 && a.rowsDrawn == b.rowsDrawn &&
+           a.row == b.row && a.column == b.column && a.redirectedBytes == b.redirectedBytes &&
+           a.redirectColumn == b.redirectColumn && a.pendingBells == b.pendingBells &&
+           a.pendingScrolls.size() == b.pendingScrolls.size();
+  };
+  for (bool redirected : {false, true}) {
+    for (int column : {1, 62, 73, 81}) {
+      for (std::size_t length = 1; length <= 20; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+          for (std::uint8_t code : odd) {
+            std::string bytes(length, 'k');
+            bytes[at] = static_cast<char>(code);
+            TextScreen together = Screen(6, 21);
+            together.rowsDrawn.fill(true);
+            together.outputRedirected = redirected;
+            MoveCursor(together, 21, column == 81 ? 80 : column);
+            if (column == 81) WriteChars(together, "k");
+            together.redirectColumn = column;
+            TextScreen oneByOne = together;
+            WriteChars(together, bytes);
+            for (char byte : bytes) WriteCharacter(oneByOne, static_cast<std::uint8_t>(byte));
+            EXPECT_TRUE(same(together, oneByOne))
+                << redirected << " " << column << " " << length << " " << at << " " << int{code};
+          }
+        }
+      }
+    }
   }
 }
 

@@ -35,6 +35,12 @@ std::string EntryRecord(std::uint8_t fileNumber, std::uint8_t fieldCount, const 
   return record;
 }
 
+MasterRecord FieldsOf(int channel) {
+  MasterRecord record;
+  CopyRecordFields(channel, record);
+  return record;
+}
+
 std::string Bytes(const std::array<std::uint8_t, 4>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
@@ -79,7 +85,7 @@ TEST_F(DirectoryFile, EntryFieldsComeFromTheirRecord) {
   WriteHostFile(tree.Path("Data/MASTER"), HeaderRecord(2, 0) + kFirst + kSecond);
   ASSERT_EQ(OpenDirectoryFile("c:\\data\\"), 2.0f);
   ReadRecord(1, 2);
-  MasterRecord first = RecordFields(1);
+  MasterRecord first = FieldsOf(1);
   EXPECT_EQ(first.fileNumber, 7);
   EXPECT_EQ(first.fieldCount, 5);
   EXPECT_EQ(first.entryName, "ABC             ");
@@ -87,7 +93,7 @@ TEST_F(DirectoryFile, EntryFieldsComeFromTheirRecord) {
   EXPECT_EQ(Bytes(first.endDate), std::string("\x00\x00\x20\x84", 4));
   EXPECT_EQ(first.ticker, "TICKER1234567890");
   ReadRecord(1, 3);
-  MasterRecord second = RecordFields(1);
+  MasterRecord second = FieldsOf(1);
   EXPECT_EQ(second.fileNumber, 255);
   EXPECT_EQ(second.fieldCount, 0);
   EXPECT_EQ(second.entryName, std::string("Z\0\"x,y\x1A       .", 16));
@@ -95,7 +101,7 @@ TEST_F(DirectoryFile, EntryFieldsComeFromTheirRecord) {
   EXPECT_EQ(Bytes(second.endDate), "\xFF\xFE\xFD\xFC");
   EXPECT_EQ(second.ticker, "T2              ");
   ReadRecord(1, 2);  // records are read by number, in any order
-  EXPECT_EQ(RecordFields(1).entryName, "ABC             ");
+  EXPECT_EQ(FieldsOf(1).entryName, "ABC             ");
 }
 
 TEST_F(DirectoryFile, RecordsPastTheEndReadAsZeros) {
@@ -103,18 +109,23 @@ TEST_F(DirectoryFile, RecordsPastTheEndReadAsZeros) {
   WriteHostFile(tree.Path("Data/MASTER"),
                 HeaderRecord(5, 0) + kFirst + kSecond + kFirst.substr(0, 20));
   ASSERT_EQ(OpenDirectoryFile("c:\\data\\"), 5.0f);
+  // One record filled again and again, as the listing fills it: nothing of a longer entry before
+  // stays behind.
+  MasterRecord entry;
+  ReadRecord(1, 3);
+  CopyRecordFields(1, entry);
   ReadRecord(1, 4);
-  MasterRecord cut = RecordFields(1);
-  EXPECT_EQ(cut.fileNumber, 7);
-  EXPECT_EQ(cut.entryName, "ABC          " + std::string(3, '\0'));
-  EXPECT_EQ(cut.ticker, std::string(16, '\0'));
-  EXPECT_EQ(Bytes(cut.endDate), std::string(4, '\0'));
+  CopyRecordFields(1, entry);
+  EXPECT_EQ(entry.fileNumber, 7);
+  EXPECT_EQ(entry.entryName, "ABC          " + std::string(3, '\0'));
+  EXPECT_EQ(entry.ticker, std::string(16, '\0'));
+  EXPECT_EQ(Bytes(entry.endDate), std::string(4, '\0'));
   for (std::int32_t past : {5, 6, 1000}) {
     ReadRecord(1, past);
-    MasterRecord missing = RecordFields(1);
-    EXPECT_EQ(missing.entryName[0], '\0') << past;
-    EXPECT_EQ(missing.fileNumber, 0);
-    EXPECT_EQ(Bytes(missing.startDate), std::string(4, '\0'));
+    CopyRecordFields(1, entry);
+    EXPECT_EQ(entry.entryName, std::string(16, '\0')) << past;
+    EXPECT_EQ(entry.fileNumber, 0);
+    EXPECT_EQ(Bytes(entry.startDate), std::string(4, '\0'));
   }
 }
 
@@ -131,8 +142,8 @@ TEST_F(DirectoryFile, RecordNumbersAndChannels) {
   EXPECT_EQ(RaisedError([] { ReadRecord(2, 0); }), 63);  // the number is looked at first
   OpenChannel(2, "c:\\data\\master", OpenMode::Read);
   EXPECT_EQ(RaisedError([] { ReadRecord(2, 1); }), 54);
-  EXPECT_EQ(RaisedError([] { RecordFields(2); }), 54);
-  EXPECT_EQ(RaisedError([] { RecordFields(3); }), 52);
+  EXPECT_EQ(RaisedError([] { FieldsOf(2); }), 54);
+  EXPECT_EQ(RaisedError([] { FieldsOf(3); }), 52);
 }
 
 TEST_F(DirectoryFile, AMissingMasterIsCreatedEmptyAndStays) {
@@ -153,7 +164,7 @@ TEST_F(DirectoryFile, AReadOnlyMasterIsRead) {
   if (!readOnly.applied) GTEST_SKIP() << "no immutable flag on this file system";
   ASSERT_EQ(OpenDirectoryFile("c:\\data\\"), 1.0f);
   ReadRecord(1, 2);
-  EXPECT_EQ(RecordFields(1).entryName, "ABC             ");
+  EXPECT_EQ(FieldsOf(1).entryName, "ABC             ");
 }
 
 TEST_F(DirectoryFile, AMasterOnAReadOnlyFileSystemIsRead) {
@@ -163,7 +174,7 @@ TEST_F(DirectoryFile, AMasterOnAReadOnlyFileSystemIsRead) {
   ASSERT_TRUE(mounted.RemountReadOnly());
   ASSERT_EQ(OpenDirectoryFile("c:\\disc\\"), 1.0f);
   ReadRecord(1, 2);
-  EXPECT_EQ(RecordFields(1).entryName, "ABC             ");
+  EXPECT_EQ(FieldsOf(1).entryName, "ABC             ");
   CloseChannel(1);
   // Nothing can be created or written there: a missing master, a log, a saved path.
   EXPECT_EQ(RaisedError([] { OpenDirectoryFile("c:\\disc\\empty"); }), 75);
