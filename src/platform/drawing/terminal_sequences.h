@@ -36,10 +36,18 @@ inline constexpr char kAsciiCharacterSets[] = "\x1b(B\x1b)B\x0f";
 
 // A DEC private mode set or reset (DECSET, DECRST), and the question for its setting (DECRQM).
 inline std::string PrivateMode(int mode, bool set) {
-  return kControlSequence + ("?" + std::to_string(mode)) + (set ? "h" : "l");
+  std::string text = kControlSequence;
+  text += '?';
+  text += std::to_string(mode);
+  text += set ? 'h' : 'l';
+  return text;
 }
 inline std::string AskPrivateMode(int mode) {
-  return kControlSequence + ("?" + std::to_string(mode)) + "$p";
+  std::string text = kControlSequence;
+  text += '?';
+  text += std::to_string(mode);
+  text += "$p";
+  return text;
 }
 // The questions for the cursor style and the graphic rendition (DECRQSS) and for the tab stops
 // (DECTABSR).
