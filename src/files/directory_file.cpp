@@ -1,7 +1,6 @@
 #include "files/directory_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -10,6 +9,7 @@
 #include "errors/error_numbers.h"
 #include "errors/error_stop.h"
 #include "files/channels.h"
+#include "values/number_text.h"
 #include "values/strings.h"
 
 namespace {
@@ -86,9 +86,9 @@ void CopyRecordFields(int channel, MasterRecord& record, CallSite site) {
 }
 
 std::string DataFileName(std::uint8_t fileNumber) {
-  // "F", the digits of FileNumberText, ".dat": at most eight bytes, built in place.
-  char name[8] = {'F'};
-  char* end = std::to_chars(name + 1, name + 4, fileNumber).ptr;
-  std::memcpy(end, ".dat", 4);
-  return std::string(name, end + 4);
+  // At most eight bytes: held in the string itself, appended without an allocation.
+  std::string name = "F";
+  name += FileNumberText(fileNumber);
+  name += ".dat";
+  return name;
 }

@@ -22,6 +22,8 @@ struct HostLocation {
   const char* path;
 };
 HostLocation LocateHostPath(const std::string& path);
+// A temporary path would leave the location pointing into freed memory.
+HostLocation LocateHostPath(std::string&& path) = delete;
 
 // Whether `path` is the directory of drive C: itself.
 bool IsStartDirectory(const std::string& path);
